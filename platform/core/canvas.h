@@ -45,7 +45,8 @@ public:
     void moveTo(int x, int y) { m_penPos = {x, y}; }
 
     // A line from the pen position to (x, y) with the current pen, leaving out the end point
-    // itself; the pen position becomes (x, y). A line to the point where the pen is paints nothing.
+    // itself; the pen position becomes (x, y). Where a line passes exactly between two pixels it
+    // keeps to the one nearer its start. A line to the point where the pen is paints nothing.
     // A pen wider than 1 paints a width x width square at each point of the line, its extra pixels
     // to the left of and above the point (a 2-pixel pen on column 5 covers columns 4 and 5).
     void lineTo(int x, int y);

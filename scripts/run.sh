@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Starts the program. Without a display it runs on a virtual X display instead, saves a screenshot
+# of the window once the chart is drawn, ends the program through its own Quit button and prints
+# where the picture is.
+set -euo pipefail
+
+build=${1:-build}
+program="$build/kelvara"
+title="Kelvara by Quorvex v1.1"
+
+if [[ -n "${DISPLAY:-}" ]]; then
+  exec "$program"
+fi
+
+display=99
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
+  display=$((display + 1))
+done
+
+Xvfb ":$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+  [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+"$program" &
+app=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1)
+if [[ -z "$window" ]]; then
+  echo "run: the window did not appear" >&2
+  exit 1
+fi
+# The chart is drawn before the window is first shown; give the first paint a moment to land.
+sleep 1
+screenshot="$build/screenshot.png"
+import -window "$window" "$screenshot"
+
+# Quit: the button's centre, in window coordinates at 96 dpi.
+xdotool mousemove --window "$window" 856 388 click 1
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+  echo "run: the program did not end through its Quit button" >&2
+  exit 1
+fi
+wait "$app" || { echo "run: the program exited with an error" >&2; exit 1; }
+app=
+echo "Screenshot of the window: $screenshot"
