@@ -2,9 +2,10 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_WERROR=ON
 
-.PHONY: all bootstrap build run test test-asan bench clean
+.PHONY: all bootstrap build run test test-asan bench install package clean
 
 all: build
 
@@ -33,6 +34,14 @@ test-asan: bootstrap $(ASAN_BUILD)/build.ninja
 
 bench: build
 	$(BUILD)/bench/kelvara_bench
+
+# `make install PREFIX=/usr DESTDIR=/tmp/root` stages the program, menu entry, icons and metainfo.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A .deb in $(BUILD); its dependencies are worked out from the binary.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,42 +1,24 @@
-#include "chart/renderer.h"
+#include "app/programicon.h"
+#include "app/tform1.h"
+
+#include "platform/widgets/errorreport.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QWidget>
 
-// A first window: the chart at its design size and a Quit button.
-int main(int argc, char *argv[])
+int main(int, char *argv[])
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Kelvara by Quorvex v1.1"));
-    window.setFixedSize(934, 637);
+    using namespace kelvara;
 
-    kelvara::Canvas canvas(745, 513);
-    kelvara::ChartState state;
-    state.OriginX = canvas.width() / 2;
-    state.OriginY = canvas.height() / 2;
-    state.PhysicalOmega = 6.2832 / 23.6884;
-    state.EmotionalOmega = 6.2832 / 28.4261;
-    state.IntellectualOmega = 6.2832 / 33.1638;
-    kelvara::ChartControls controls;
-    controls.startDate = 32257.718473125;
-    controls.currentDate = kelvara::nowDateTime();
-    kelvara::ChartRenderer renderer;
-    renderer.redraw(state, controls, canvas);
+    // The program reads no command line: only the program's own name reaches the application.
+    int argumentCount = 1;
+    QApplication app(argumentCount, argv);
+    setApplicationTitle(QString::fromLatin1(ProgramTitle));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(ProgramTitle));
+    QApplication::setWindowIcon(programIcon());
 
-    auto *image = new QLabel(&window);
-    image->setGeometry(32, 56, canvas.width(), canvas.height());
-    image->setPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(canvas.bits()), canvas.width(),
-                                               canvas.height(), QImage::Format_RGB32)));
-    auto *quit = new QPushButton(QStringLiteral("Quit"), &window);
-    quit->setObjectName(QStringLiteral("BitBtn1"));
-    quit->setGeometry(784, 376, 145, 25);
-    QObject::connect(quit, &QPushButton::clicked, &app, &QApplication::quit);
-
-    window.show();
+    // Creation builds the controls, runs the start-up sequence with its first drawing and creates
+    // the hidden period dialog that the window owns; only then is the window shown.
+    TForm1 form;
+    form.show();
     return app.exec();
 }

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
   fonts-liberation2
   g++-mingw-w64-x86-64-posix wine64
+  desktop-file-utils appstream dpkg-dev file clang-format
 )
 
 missing=()

@@ -1,0 +1,46 @@
+#include "periods/mymasktoreal.h"
+
+#include "platform/core/error.h"
+
+#include <string>
+
+namespace kelvara {
+
+namespace {
+
+long long wholeNumber(std::string_view part)
+{
+    std::size_t i = 0;
+    while (i < part.size() && part[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < part.size() && (part[i] == '+' || part[i] == '-'))
+        negative = part[i++] == '-';
+    if (i == part.size())
+        throw Error('"' + std::string(part) + "\" is not a whole number");
+    long long value = 0;
+    for (; i < part.size(); ++i) {
+        if (part[i] < '0' || part[i] > '9')
+            throw Error('"' + std::string(part) + "\" is not a whole number");
+        value = value * 10 + (part[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// Characters [first, first + count) of the text, or as many of them as it has.
+std::string_view part(std::string_view text, std::size_t first, std::size_t count)
+{
+    return first < text.size() ? text.substr(first, count) : std::string_view();
+}
+
+} // namespace
+
+double mymasktoreal(std::string_view text)
+{
+    const long long whole = wholeNumber(part(text, 0, 2));
+    const long long fraction = wholeNumber(part(text, 3, 4));
+    const long double sum = static_cast<long double>(whole) + static_cast<long double>(fraction) / 10000.0L;
+    return static_cast<double>(sum);
+}
+
+} // namespace kelvara

@@ -1,0 +1,14 @@
+#include "periods/periodset.h"
+
+#include "chart/frequency.h"
+
+namespace kelvara {
+
+void applyPeriods(const PeriodSet &periods, ChartState &state)
+{
+    state.PhysicalOmega = frequencyOfPeriod(periods.PhysicalPeriod);
+    state.EmotionalOmega = frequencyOfPeriod(periods.EmotionalPeriod);
+    state.IntellectualOmega = frequencyOfPeriod(periods.IntellectualPeriod);
+}
+
+} // namespace kelvara

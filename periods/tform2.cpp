@@ -1,0 +1,163 @@
+#include "periods/tform2.h"
+
+#include "periods/mymasktoreal.h"
+#include "platform/core/error.h"
+#include "platform/widgets/errorreport.h"
+#include "platform/widgets/maskedit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace kelvara {
+
+namespace {
+
+const QString DefaultPhysicalText = QStringLiteral("23.6884");
+const QString DefaultEmotionalText = QStringLiteral("28.4261");
+const QString DefaultIntellectualText = QStringLiteral("33.1638");
+
+enum class Glyph { Check, Cross };
+
+QIcon glyphIcon(Glyph glyph)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (glyph == Glyph::Check) {
+        painter.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    } else {
+        painter.setPen(QPen(QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    }
+    return QIcon(pixmap);
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+MaskEdit *makePeriodField(QWidget *parent, const char *name, const QString &text, int top)
+{
+    auto *field = new MaskEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setEditMask(QStringLiteral("00.0000;1;_"));
+    field->setMaskedText(text);
+    field->setGeometry(8, top, 151, 21);
+    return field;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int top)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(8, top);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Changing values"));
+    setFixedSize(169, 222);
+    // The designed place on the screen; moving it here also keeps the dialog from being centred on
+    // its owner when shown.
+    move(503, 188);
+
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("OK"), QRect(8, 192, 73, 25));
+    BitBtn1->setIcon(glyphIcon(Glyph::Check));
+    BitBtn1->setDefault(true);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Cancel"), QRect(88, 192, 73, 25));
+    BitBtn2->setIcon(glyphIcon(Glyph::Cross));
+    MaskEdit1 = makePeriodField(this, "MaskEdit1", DefaultPhysicalText, 24);
+    MaskEdit2 = makePeriodField(this, "MaskEdit2", DefaultEmotionalText, 72);
+    MaskEdit3 = makePeriodField(this, "MaskEdit3", DefaultIntellectualText, 120);
+    Button1 = makeButton(this, "Button1", QStringLiteral("Use default values"), QRect(8, 152, 153, 25));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Emotional activity period"), 56);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Intellectual activity period"), 104);
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Physical activity period"), 8);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, MaskEdit1);
+    setTabOrder(MaskEdit1, MaskEdit2);
+    setTabOrder(MaskEdit2, MaskEdit3);
+    setTabOrder(MaskEdit3, Button1);
+    BitBtn1->setFocus();
+
+    for (QPushButton *button : {BitBtn1, BitBtn2, Button1})
+        button->installEventFilter(this);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+}
+
+bool TForm2::execModal()
+{
+    return exec() == QDialog::Accepted;
+}
+
+void TForm2::Button1Click(QObject *)
+{
+    MaskEdit1->setMaskedText(DefaultPhysicalText);
+    MaskEdit2->setMaskedText(DefaultEmotionalText);
+    MaskEdit3->setMaskedText(DefaultIntellectualText);
+}
+
+void TForm2::BitBtn1Click(QObject *)
+{
+    try {
+        m_periodSet.PhysicalPeriod = mymasktoreal(MaskEdit1->maskedText().toStdString());
+        m_periodSet.EmotionalPeriod = mymasktoreal(MaskEdit2->maskedText().toStdString());
+        m_periodSet.IntellectualPeriod = mymasktoreal(MaskEdit3->maskedText().toStdString());
+    } catch (const Error &) {
+        // The periods read so far keep their new values; nobody reads them before a full OK.
+        showPlainMessage(QStringLiteral("Wrong input. Please check numbers"));
+        return;
+    }
+    accept();
+}
+
+void TForm2::BitBtn2Click(QObject *)
+{
+    reject();
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // Esc reaches the dialog unless an edited field took it; it presses Cancel, which runs its
+    // handler, rather than rejecting directly.
+    if (event->matches(QKeySequence::Cancel)) {
+        BitBtn2->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter presses a focused button only without Shift, Ctrl or Alt, as it does from the fields.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kelvara

@@ -1,0 +1,178 @@
+#include "platform/widgets/colorbox.h"
+
+#include <QAbstractItemView>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+namespace kelvara {
+
+namespace {
+
+struct NamedColor
+{
+    const char *name;
+    Color color;
+};
+
+constexpr NamedColor standardColors[] = {
+    {"Black", rgb(0, 0, 0)},         {"Maroon", rgb(128, 0, 0)},    {"Green", rgb(0, 128, 0)},
+    {"Olive", rgb(128, 128, 0)},     {"Navy", rgb(0, 0, 128)},      {"Purple", rgb(128, 0, 128)},
+    {"Teal", rgb(0, 128, 128)},      {"Gray", rgb(128, 128, 128)},  {"Silver", rgb(192, 192, 192)},
+    {"Red", rgb(255, 0, 0)},         {"Lime", rgb(0, 255, 0)},      {"Yellow", rgb(255, 255, 0)},
+    {"Blue", rgb(0, 0, 255)},        {"Fuchsia", rgb(255, 0, 255)}, {"Aqua", rgb(0, 255, 255)},
+    {"White", rgb(255, 255, 255)},
+};
+
+constexpr int ColorRole = Qt::UserRole;
+constexpr int EntryHeight = 16;
+
+QColor toQColor(Color c)
+{
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+
+QIcon swatch(Color c)
+{
+    QPixmap pixmap(24, 12);
+    pixmap.fill(toQColor(c));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
+    return QIcon(pixmap);
+}
+
+// Draws every entry of the open list 16 pixels high.
+class EntryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), EntryHeight};
+    }
+};
+
+} // namespace
+
+ColorBox::ColorBox(Style style, QWidget *parent)
+    : QComboBox(parent)
+    , m_style(style)
+{
+    setEditable(false);
+    setIconSize(QSize(24, 12));
+    setItemDelegate(new EntryDelegate(this));
+    if (m_style == Style::WithCustomColor)
+        addItem(swatch(colors::Black), QStringLiteral("Custom..."), QVariant::fromValue<uint>(colors::Black));
+    for (const NamedColor &entry : standardColors)
+        addItem(swatch(entry.color), QString::fromLatin1(entry.name), QVariant::fromValue<uint>(entry.color));
+
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_quiet)
+            emit changed();
+    });
+    // The popup list reports a choice on mouse release or Enter; it is caught here first so that
+    // choosing "Custom..." can open the dialog instead.
+    view()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+}
+
+Color ColorBox::colorAt(int index) const
+{
+    return itemData(index, ColorRole).value<uint>();
+}
+
+Color ColorBox::color() const
+{
+    return currentIndex() < 0 ? colors::Black : colorAt(currentIndex());
+}
+
+Color ColorBox::customColor() const
+{
+    return customIndex() < 0 ? colors::Black : colorAt(customIndex());
+}
+
+void ColorBox::setColor(Color color)
+{
+    int index = -1;
+    for (int i = customIndex() + 1; i < count(); ++i) {
+        if (colorAt(i) == color) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        if (customIndex() < 0)
+            return;
+        setCustomColor(color);
+        index = customIndex();
+    }
+    m_quiet = true;
+    setCurrentIndex(index);
+    m_quiet = false;
+}
+
+void ColorBox::setCustomColor(Color color)
+{
+    setItemData(customIndex(), QVariant::fromValue<uint>(color), ColorRole);
+    setItemIcon(customIndex(), swatch(color));
+}
+
+void ColorBox::pickCustomColor()
+{
+    if (currentIndex() != customIndex()) {
+        m_quiet = true;
+        setCurrentIndex(customIndex());
+        m_quiet = false;
+    }
+    const QColor preset = toQColor(customColor());
+    QColorDialog::setCustomColor(0, preset);
+    QColorDialog dialog(preset, this);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QColor chosen = dialog.selectedColor();
+    setCustomColor(rgb(chosen.red(), chosen.green(), chosen.blue()));
+    update();
+    emit changed();
+}
+
+void ColorBox::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && customIndex() >= 0
+        && currentIndex() == customIndex()) {
+        pickCustomColor();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool ColorBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (customIndex() < 0 || !view()->isVisible())
+        return QComboBox::eventFilter(watched, event);
+
+    bool chooses = false;
+    QModelIndex chosen;
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        chosen = view()->indexAt(mouse->position().toPoint());
+        chooses = mouse->button() == Qt::LeftButton;
+    } else if (watched == view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        chosen = view()->currentIndex();
+        chooses = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (chooses && chosen.isValid() && chosen.row() == customIndex()) {
+        hidePopup();
+        pickCustomColor();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+} // namespace kelvara

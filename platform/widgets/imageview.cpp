@@ -1,0 +1,62 @@
+#include "platform/widgets/imageview.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kelvara {
+
+ImageView::ImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+ImageView::~ImageView() = default;
+
+QSize ImageView::deviceSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+Canvas &ImageView::canvas()
+{
+    if (!m_canvas) {
+        const QSize size = deviceSize();
+        m_canvasRatio = devicePixelRatioF();
+        m_canvas = std::make_unique<Canvas>(size.width(), size.height());
+    }
+    return *m_canvas;
+}
+
+QImage ImageView::image() const
+{
+    if (!m_canvas)
+        return {};
+    QImage image(reinterpret_cast<const uchar *>(m_canvas->bits()), m_canvas->width(), m_canvas->height(),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(m_canvasRatio);
+    return image;
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    if (!m_canvas)
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image());
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QPointF at = event->position() * ratio;
+    emit mouseMoved(event->buttons(), event->modifiers(), int(std::floor(at.x())), int(std::floor(at.y())));
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace kelvara

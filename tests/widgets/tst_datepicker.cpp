@@ -1,0 +1,136 @@
+#include "platform/core/error.h"
+#include "platform/widgets/datepicker.h"
+
+#include <QCalendarWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace kelvara;
+
+class TestDatePicker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fourDigitYear_data();
+    void fourDigitYear();
+    void acceptsTheWholeRange();
+    void userChangeKeepsTimeOfDay_data();
+    void userChangeKeepsTimeOfDay();
+    void calendarChoiceRaisesChange();
+    void valueFromCodeRaisesNothing();
+    void stepPastTheEndRaisesNothing();
+    void notFiniteValueIsRefused();
+};
+
+void TestDatePicker::fourDigitYear_data()
+{
+    QTest::addColumn<QString>("shortFormat");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("en_US") << "M/d/yy" << "M/d/yyyy";
+    QTest::newRow("de_DE") << "dd.MM.yy" << "dd.MM.yyyy";
+    QTest::newRow("en_GB already four digits") << "dd/MM/yyyy" << "dd/MM/yyyy";
+    QTest::newRow("C with month name") << "d MMM yyyy" << "d MMM yyyy";
+    QTest::newRow("year first, two digits") << "yy-MM-dd" << "yyyy-MM-dd";
+}
+
+void TestDatePicker::fourDigitYear()
+{
+    QFETCH(QString, shortFormat);
+    QFETCH(QString, shown);
+    QCOMPARE(DatePicker::displayFormatFor(shortFormat), shown);
+
+    // 2026 must not turn into 1926 on the way through the text.
+    DatePicker picker;
+    picker.setDisplayFormat(DatePicker::displayFormatFor(shortFormat));
+    picker.setValue(encodeDateTime({2026, 12, 15}));
+    QCOMPARE(QDate::fromString(picker.text(), picker.displayFormat()), QDate(2026, 12, 15));
+}
+
+void TestDatePicker::acceptsTheWholeRange()
+{
+    DatePicker picker;
+    QVERIFY(picker.displayFormat().contains(QLatin1String("yyyy")));
+    picker.setValue(encodeDateTime({1601, 1, 1}, 8, 30));
+    QCOMPARE(picker.date(), QDate(1601, 1, 1));
+    picker.setValue(encodeDateTime({9999, 12, 31}, 23, 59, 59, 999));
+    QCOMPARE(picker.date(), QDate(9999, 12, 31));
+}
+
+void TestDatePicker::userChangeKeepsTimeOfDay_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::newRow("designed start value") << 32257.718473125;
+    QTest::newRow("before 30 December 1899") << -1.25;  // 29 December 1899, 06:00
+    QTest::newRow("first day of the range") << encodeDateTime({1601, 1, 1}, 17, 14, 36);
+    // In Sao Paulo's zone (set for this test) 4 November 2018 had no midnight.
+    QTest::newRow("onto a day without midnight") << encodeDateTime({2018, 11, 3}, 12);
+}
+
+void TestDatePicker::userChangeKeepsTimeOfDay()
+{
+    QFETCH(double, start);
+    DatePicker picker;
+    picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    picker.setValue(start);
+    QSignalSpy changed(&picker, &DatePicker::changed);
+
+    picker.setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(&picker, Qt::Key_Up);
+
+    QCOMPARE(changed.count(), 1);
+    const TimeStamp before = toTimeStamp(start);
+    const TimeStamp after = toTimeStamp(picker.value());
+    QCOMPARE(after.Date, before.Date + 1);
+    QCOMPARE(after.Time, before.Time);
+    QCOMPARE(picker.value(), toDateTime({before.Time, before.Date + 1}));
+}
+
+void TestDatePicker::calendarChoiceRaisesChange()
+{
+    DatePicker picker;
+    picker.setValue(32257.718473125);
+    QSignalSpy changed(&picker, &DatePicker::changed);
+
+    picker.calendarWidget()->setSelectedDate(QDate(1990, 5, 17));
+
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(dateOf(picker.value()), (CivilDate{1990, 5, 17}));
+    QCOMPARE(toTimeStamp(picker.value()).Time, toTimeStamp(32257.718473125).Time);
+}
+
+void TestDatePicker::valueFromCodeRaisesNothing()
+{
+    DatePicker picker;
+    QSignalSpy changed(&picker, &DatePicker::changed);
+    picker.setValue(38595.718658669);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(picker.value(), 38595.718658669);
+    QCOMPARE(picker.date(), QDate(2005, 8, 31));
+}
+
+void TestDatePicker::stepPastTheEndRaisesNothing()
+{
+    DatePicker picker;
+    picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    const double first = encodeDateTime({1601, 1, 1}, 12);
+    picker.setValue(first);
+    QSignalSpy changed(&picker, &DatePicker::changed);
+    picker.setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(&picker, Qt::Key_Down);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(picker.value(), first);
+}
+
+void TestDatePicker::notFiniteValueIsRefused()
+{
+    DatePicker picker;
+    picker.setValue(32257.5);
+    QVERIFY_THROWS_EXCEPTION(Error, picker.setValue(std::nan("")));
+    QCOMPARE(picker.value(), 32257.5);
+}
+
+QTEST_MAIN(TestDatePicker)
+#include "tst_datepicker.moc"

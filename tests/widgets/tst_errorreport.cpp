@@ -1,0 +1,103 @@
+#include "platform/core/error.h"
+#include "platform/widgets/errorreport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kelvara;
+
+namespace {
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Closes every message box that comes up while it lives and records what it showed.
+class BoxWatcher
+{
+public:
+    BoxWatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+                box->accept();
+            }
+        });
+        m_timer.start(0);
+    }
+    QList<SeenBox> boxes;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestErrorReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setApplicationTitle(QStringLiteral("Kelvara by Quorvex v1.1")); }
+    void fullStopRule_data();
+    void fullStopRule();
+    void guardedReportsOnceAndGoesOn();
+};
+
+void TestErrorReport::fullStopRule_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ends in a letter") << "Division by zero" << "Division by zero.";
+    QTest::newRow("ends in a full stop") << "Nothing to do." << "Nothing to do.";
+    QTest::newRow("ends in an exclamation mark") << "Stop!" << "Stop!";
+    QTest::newRow("ends in a digit") << "Code 5" << "Code 5.";
+    QTest::newRow("ends in a quote") << "Failed to set data for 'tf'" << "Failed to set data for 'tf'";
+    QTest::newRow("ends in a slash") << "Path a/" << "Path a/.";
+}
+
+void TestErrorReport::fullStopRule()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    BoxWatcher watcher;
+    showErrorReport(message);
+    QCOMPARE(watcher.boxes.size(), 1);
+    const SeenBox &box = watcher.boxes.first();
+    QCOMPARE(box.text, shown);
+    QCOMPARE(box.title, QStringLiteral("Kelvara by Quorvex v1.1"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestErrorReport::guardedReportsOnceAndGoesOn()
+{
+    BoxWatcher watcher;
+    QVERIFY(guarded([] {}));
+    QVERIFY(watcher.boxes.isEmpty());
+
+    // A failing handler on a signal leaves the next handler on the same signal to run.
+    QPushButton button;
+    int later = 0;
+    QObject::connect(&button, &QPushButton::clicked,
+                     [] { guarded([] { throw Error(messages::InvalidFloatingPointOperation); }); });
+    QObject::connect(&button, &QPushButton::clicked, [&later] { ++later; });
+    button.click();
+    QCOMPARE(watcher.boxes.size(), 1);
+    QCOMPARE(watcher.boxes.first().text, QStringLiteral("Invalid floating point operation."));
+    QCOMPARE(later, 1);
+
+    QVERIFY(!guarded([] { throw 42; }));
+    QCOMPARE(watcher.boxes.size(), 2);
+}
+
+QTEST_MAIN(TestErrorReport)
+#include "tst_errorreport.moc"
