@@ -15,6 +15,7 @@ int main(int, char *argv[])
     setApplicationTitle(QString::fromLatin1(ProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(ProgramTitle));
     QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvara.Kelvara")); // ties the window to its menu entry
 
     // Creation builds the controls, runs the start-up sequence with its first drawing and creates
     // the hidden period dialog that the window owns; only then is the window shown.

@@ -29,6 +29,8 @@ Canvas &ImageView::canvas()
         const QSize size = deviceSize();
         m_canvasRatio = devicePixelRatioF();
         m_canvas = std::make_unique<Canvas>(size.width(), size.height());
+        // From now on the picture covers the view, so nothing behind it is painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
     return *m_canvas;
 }
@@ -48,7 +50,12 @@ void ImageView::paintEvent(QPaintEvent *)
     if (!m_canvas)
         return;
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), image());
+    const QImage picture = image();
+    // Rounded to device pixels the picture may fall a fraction of a pixel short of the view; an
+    // opaque view paints that sliver itself.
+    if (!QRectF(QPointF(0, 0), picture.deviceIndependentSize()).contains(QRectF(rect())))
+        painter.fillRect(rect(), palette().window());
+    painter.drawImage(QPointF(0, 0), picture);
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent *event)
