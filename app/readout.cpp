@@ -28,8 +28,7 @@ std::string scrollCaption(int position)
     }
 }
 
-CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition,
-                            DateTime currentDate)
+CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition, DateTime currentDate)
 {
     CursorReadout readout;
     readout.position = std::to_string(x) + "," + std::to_string(y);

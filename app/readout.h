@@ -17,15 +17,14 @@ std::string scrollCaption(int position);
 // What a mouse move over the chart shows. dayStep is DayStep as the last redraw left it.
 struct CursorReadout
 {
-    std::string position;   // panel 0: "X,Y"
-    std::string distance;   // panel 1 and the chart's tooltip: "n days after" / "n days before"
-    bool hasDate = false;   // false only before the first redraw has set DayStep
-    DateTime date = 0;      // panel 2's date: the day under the cursor
+    std::string position; // panel 0: "X,Y"
+    std::string distance; // panel 1 and the chart's tooltip: "n days after" / "n days before"
+    bool hasDate = false; // false only before the first redraw has set DayStep
+    DateTime date = 0;    // panel 2's date: the day under the cursor
 };
 
 // Right of the centre column the count equals the date's distance from the centre date; left of it
 // the date lies one day further back than the count, so each grid line reads as the day to its left.
-CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition,
-                            DateTime currentDate);
+CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition, DateTime currentDate);
 
 } // namespace kelvara

@@ -192,7 +192,7 @@ void TForm1::createControls()
 
     Image1->setFocusPolicy(Qt::NoFocus);
     StatusBar1->setFocusPolicy(Qt::NoFocus);
-    QWidget *tabOrder[] = {DateTimePicker1, DateTimePicker2, ColorBox1, ColorBox2, ColorBox3, Button2, ColorBox4,
+    QWidget *tabOrder[] = {DateTimePicker1, DateTimePicker2, ColorBox1, ColorBox2,  ColorBox3, Button2, ColorBox4,
                            BitBtn1,         TrackBar1,       TrackBar2, ScrollBar1, ColorBox5, Button1};
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
@@ -246,12 +246,12 @@ ChartControls TForm1::chartControls() const
 
 void TForm1::FormCreate(QObject *)
 {
-    loadSettings();                              // steps 1 to 4
-    DateTimePicker2->setValue(nowDateTime());    // step 5
-    const QSize image = Image1->deviceSize();    // step 6: the origin at the image's centre, for good
+    loadSettings();                           // steps 1 to 4
+    DateTimePicker2->setValue(nowDateTime()); // step 5
+    const QSize image = Image1->deviceSize(); // step 6: the origin at the image's centre, for good
     m_state.OriginX = image.width() / 2;
     m_state.OriginY = image.height() / 2;
-    RedrawExecute(this);                         // step 7
+    RedrawExecute(this); // step 7
 }
 
 void TForm1::loadSettings()
@@ -342,7 +342,8 @@ void TForm1::terminateApplication()
 {
     // A posted request: the handler that asks finishes first, and events queued before it still run.
     m_terminating = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

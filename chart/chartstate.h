@@ -13,35 +13,35 @@ namespace kelvara {
 // and the period dialog.
 struct ChartState
 {
-    TimeStamp StartStamp;          // DateTimePicker1; only the Date half takes part
-    TimeStamp CurrentStamp;        // DateTimePicker2
-    std::int32_t ShiftPixels = 0;  // scroll position x DayStep, -6600 ... 6600
-    std::int32_t OriginX = 0;      // chart image width div 2
-    std::int32_t OriginY = 0;      // chart image height div 2
-    std::int8_t DayStep = 0;       // pixels per day: low 8 bits of TrackBar2 x 3, read sign-widened
-    std::int8_t UnitHeight = 0;    // pixels per unit of amplitude: low 8 bits of TrackBar1 x 3
-    double PhysicalOmega = 0;      // radians per day
+    TimeStamp StartStamp;         // DateTimePicker1; only the Date half takes part
+    TimeStamp CurrentStamp;       // DateTimePicker2
+    std::int32_t ShiftPixels = 0; // scroll position x DayStep, -6600 ... 6600
+    std::int32_t OriginX = 0;     // chart image width div 2
+    std::int32_t OriginY = 0;     // chart image height div 2
+    std::int8_t DayStep = 0;      // pixels per day: low 8 bits of TrackBar2 x 3, read sign-widened
+    std::int8_t UnitHeight = 0;   // pixels per unit of amplitude: low 8 bits of TrackBar1 x 3
+    double PhysicalOmega = 0;     // radians per day
     double EmotionalOmega = 0;
     double IntellectualOmega = 0;
 };
 
 struct ChartColors
 {
-    Color background = colors::Black;   // ColorBox4
-    Color physical = rgb(255, 255, 0);  // ColorBox1
-    Color emotional = rgb(255, 0, 0);   // ColorBox2
+    Color background = colors::Black;    // ColorBox4
+    Color physical = rgb(255, 255, 0);   // ColorBox1
+    Color emotional = rgb(255, 0, 0);    // ColorBox2
     Color intellectual = rgb(0, 255, 0); // ColorBox3
-    Color summary = colors::White;      // ColorBox5
+    Color summary = colors::White;       // ColorBox5
 };
 
 // The values of the main window's controls that a redraw reads, taken when the redraw starts.
 struct ChartControls
 {
-    DateTime startDate = 0;       // DateTimePicker1
-    DateTime currentDate = 0;     // DateTimePicker2
-    int dayWidthPosition = 2;     // TrackBar2, 2 ... 22
-    int unitHeightPosition = 22;  // TrackBar1, 2 ... 22
-    int scrollPosition = 0;       // ScrollBar1, -100 ... 100
+    DateTime startDate = 0;      // DateTimePicker1
+    DateTime currentDate = 0;    // DateTimePicker2
+    int dayWidthPosition = 2;    // TrackBar2, 2 ... 22
+    int unitHeightPosition = 22; // TrackBar1, 2 ... 22
+    int scrollPosition = 0;      // ScrollBar1, -100 ... 100
     ChartColors colors;
 };
 

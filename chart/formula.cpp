@@ -125,9 +125,8 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
         }
         if (finiteCycles == 3) {
             const double v = ((sines[0].value + sines[1].value) + sines[2].value) * unit;
-            rows.summary[n] = roundsSafely(v, unitMargin * (errorSum + 4 * Slack))
-                                  ? rowOf(state, v)
-                                  : summaryRow(state, d, i);
+            rows.summary[n] = roundsSafely(v, unitMargin * (errorSum + 4 * Slack)) ? rowOf(state, v)
+                                                                                   : summaryRow(state, d, i);
         }
     }
 }

@@ -72,15 +72,14 @@ void ChartRenderer::redraw(ChartState &state, const ChartControls &controls, Can
     computeRows(state, d, k, m_rows);
     drawCurve(state, m_rows.physical, controls.colors.physical, std::isfinite(state.PhysicalOmega), canvas);
     drawCurve(state, m_rows.emotional, controls.colors.emotional, std::isfinite(state.EmotionalOmega), canvas);
-    drawCurve(state, m_rows.intellectual, controls.colors.intellectual,
-              std::isfinite(state.IntellectualOmega), canvas);
+    drawCurve(state, m_rows.intellectual, controls.colors.intellectual, std::isfinite(state.IntellectualOmega), canvas);
     drawCurve(state, m_rows.summary, controls.colors.summary, true, canvas);
 }
 
 // One vertex per column from OriginX - k x DayStep to OriginX + k x DayStep. The first vertex is
 // where MoveTo puts the pen, so the first LineTo paints nothing.
-void ChartRenderer::drawCurve(const ChartState &state, const std::vector<std::int32_t> &rows, Color color,
-                              bool finite, Canvas &canvas)
+void ChartRenderer::drawCurve(const ChartState &state, const std::vector<std::int32_t> &rows, Color color, bool finite,
+                              Canvas &canvas)
 {
     canvas.setPenColor(color);
     if (!finite)

@@ -25,8 +25,8 @@ public:
     void redraw(ChartState &state, const ChartControls &controls, Canvas &canvas);
 
 private:
-    void drawCurve(const ChartState &state, const std::vector<std::int32_t> &rows, Color color,
-                   bool finite, Canvas &canvas);
+    void drawCurve(const ChartState &state, const std::vector<std::int32_t> &rows, Color color, bool finite,
+                   Canvas &canvas);
 
     CurveRows m_rows; // kept to reuse its storage from one redraw to the next
 };

@@ -19,7 +19,11 @@ const QString DefaultPhysicalText = QStringLiteral("23.6884");
 const QString DefaultEmotionalText = QStringLiteral("28.4261");
 const QString DefaultIntellectualText = QStringLiteral("33.1638");
 
-enum class Glyph { Check, Cross };
+enum class Glyph
+{
+    Check,
+    Cross
+};
 
 QIcon glyphIcon(Glyph glyph)
 {

@@ -26,12 +26,12 @@ public:
     bool execModal();
     const PeriodSet &periodSet() const { return m_periodSet; }
 
-    QPushButton *BitBtn1;  // OK, the default button
-    QPushButton *BitBtn2;  // Cancel, pressed by Esc
-    MaskEdit *MaskEdit1;   // physical period
-    MaskEdit *MaskEdit2;   // emotional period
-    MaskEdit *MaskEdit3;   // intellectual period
-    QPushButton *Button1;  // "Use default values"
+    QPushButton *BitBtn1; // OK, the default button
+    QPushButton *BitBtn2; // Cancel, pressed by Esc
+    MaskEdit *MaskEdit1;  // physical period
+    MaskEdit *MaskEdit2;  // emotional period
+    MaskEdit *MaskEdit3;  // intellectual period
+    QPushButton *Button1; // "Use default values"
     QLabel *Label2;
     QLabel *Label3;
     QLabel *Label1;

@@ -81,8 +81,7 @@ void Canvas::lineTo(int x, int y)
     // Wholly beyond one edge, pen included: nothing to paint.
     const int reach = m_penWidth;
     if ((from.x < -reach && x < -reach) || (from.y < -reach && y < -reach)
-        || (from.x >= m_width + reach && x >= m_width + reach)
-        || (from.y >= m_height + reach && y >= m_height + reach))
+        || (from.x >= m_width + reach && x >= m_width + reach) || (from.y >= m_height + reach && y >= m_height + reach))
         return;
 
     // Integer Bresenham over all octants; the loop stops before plotting the end point.

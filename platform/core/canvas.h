@@ -32,7 +32,11 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    void setPenColor(Color color) { m_penColor = color; m_penPixel = toPixel(color); }
+    void setPenColor(Color color)
+    {
+        m_penColor = color;
+        m_penPixel = toPixel(color);
+    }
     Color penColor() const { return m_penColor; }
     void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
     int penWidth() const { return m_penWidth; }
@@ -72,19 +76,13 @@ public:
     // Rows of width() pixels in 0xFFRRGGBB, top row first, no padding.
     const std::uint32_t *bits() const { return m_pixels.data(); }
 
-    bool contains(int x, int y) const
-    {
-        return unsigned(x) < unsigned(m_width) && unsigned(y) < unsigned(m_height);
-    }
+    bool contains(int x, int y) const { return unsigned(x) < unsigned(m_width) && unsigned(y) < unsigned(m_height); }
 
     static constexpr std::uint32_t toPixel(Color c)
     {
         return 0xFF000000u | std::uint32_t(redOf(c)) << 16 | std::uint32_t(greenOf(c)) << 8 | blueOf(c);
     }
-    static constexpr Color fromPixel(std::uint32_t p)
-    {
-        return rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
+    static constexpr Color fromPixel(std::uint32_t p) { return rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
 private:
     std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(m_width) + std::size_t(x); }

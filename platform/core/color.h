@@ -11,9 +11,18 @@ constexpr Color rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     return Color(red) | Color(green) << 8 | Color(blue) << 16;
 }
-constexpr std::uint8_t redOf(Color c) { return c & 0xFF; }
-constexpr std::uint8_t greenOf(Color c) { return (c >> 8) & 0xFF; }
-constexpr std::uint8_t blueOf(Color c) { return (c >> 16) & 0xFF; }
+constexpr std::uint8_t redOf(Color c)
+{
+    return c & 0xFF;
+}
+constexpr std::uint8_t greenOf(Color c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr std::uint8_t blueOf(Color c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 namespace colors {
 inline constexpr Color Black = 0x000000;

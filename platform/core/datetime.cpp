@@ -84,8 +84,8 @@ DateTime nowDateTime()
 #else
     localtime_r(&seconds, &local);
 #endif
-    return encodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
-                          local.tm_hour, local.tm_min, local.tm_sec, msec);
+    return encodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, local.tm_min,
+                          local.tm_sec, msec);
 }
 
 } // namespace kelvara

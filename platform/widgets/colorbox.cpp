@@ -18,11 +18,11 @@ struct NamedColor
 };
 
 constexpr NamedColor standardColors[] = {
-    {"Black", rgb(0, 0, 0)},         {"Maroon", rgb(128, 0, 0)},    {"Green", rgb(0, 128, 0)},
-    {"Olive", rgb(128, 128, 0)},     {"Navy", rgb(0, 0, 128)},      {"Purple", rgb(128, 0, 128)},
-    {"Teal", rgb(0, 128, 128)},      {"Gray", rgb(128, 128, 128)},  {"Silver", rgb(192, 192, 192)},
-    {"Red", rgb(255, 0, 0)},         {"Lime", rgb(0, 255, 0)},      {"Yellow", rgb(255, 255, 0)},
-    {"Blue", rgb(0, 0, 255)},        {"Fuchsia", rgb(255, 0, 255)}, {"Aqua", rgb(0, 255, 255)},
+    {"Black", rgb(0, 0, 0)},       {"Maroon", rgb(128, 0, 0)},    {"Green", rgb(0, 128, 0)},
+    {"Olive", rgb(128, 128, 0)},   {"Navy", rgb(0, 0, 128)},      {"Purple", rgb(128, 0, 128)},
+    {"Teal", rgb(0, 128, 128)},    {"Gray", rgb(128, 128, 128)},  {"Silver", rgb(192, 192, 192)},
+    {"Red", rgb(255, 0, 0)},       {"Lime", rgb(0, 255, 0)},      {"Yellow", rgb(255, 255, 0)},
+    {"Blue", rgb(0, 0, 255)},      {"Fuchsia", rgb(255, 0, 255)}, {"Aqua", rgb(0, 255, 255)},
     {"White", rgb(255, 255, 255)},
 };
 

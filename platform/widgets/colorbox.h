@@ -14,7 +14,11 @@ class ColorBox : public QComboBox
     Q_OBJECT
 
 public:
-    enum class Style { StandardColors, WithCustomColor };
+    enum class Style
+    {
+        StandardColors,
+        WithCustomColor
+    };
 
     explicit ColorBox(Style style = Style::StandardColors, QWidget *parent = nullptr);
 

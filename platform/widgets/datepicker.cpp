@@ -31,10 +31,9 @@ public:
         constexpr int frame = 2;
         constexpr int button = 14;
         const QRect r = option->rect;
-        const QRect rect = sub == SC_ComboBoxArrow
-                               ? QRect(r.right() - button + 1, r.top(), button, r.height())
-                               : QRect(r.left() + frame, r.top() + frame, r.width() - button - frame,
-                                       r.height() - 2 * frame);
+        const QRect rect = sub == SC_ComboBoxArrow ? QRect(r.right() - button + 1, r.top(), button, r.height())
+                                                   : QRect(r.left() + frame, r.top() + frame,
+                                                           r.width() - button - frame, r.height() - 2 * frame);
         return visualRect(option->direction, r, rect);
     }
 };

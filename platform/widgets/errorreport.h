@@ -23,8 +23,7 @@ void showPlainMessage(const QString &text);
 
 // Runs one event handler; an error that escapes it becomes the error report, so nothing unwinds
 // through Qt's event loop and the next event is handled as usual. Returns false when it failed.
-template <class Handler>
-bool guarded(Handler &&handler) noexcept
+template <class Handler> bool guarded(Handler &&handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();

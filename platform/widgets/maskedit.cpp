@@ -41,7 +41,9 @@ class DigitPositionsValidator : public QValidator
 {
 public:
     DigitPositionsValidator(const QList<bool> &digitPositions, QChar blank, QObject *parent)
-        : QValidator(parent), m_digitPositions(digitPositions), m_blank(blank)
+        : QValidator(parent)
+        , m_digitPositions(digitPositions)
+        , m_blank(blank)
     {
     }
 
@@ -62,7 +64,8 @@ private:
 
 } // namespace
 
-MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
+MaskEdit::MaskEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
 }
@@ -193,7 +196,7 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
     const bool plainCharacter = !typed.isEmpty() && typed.at(0).isPrint()
                                 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (plainCharacter && !std::all_of(typed.begin(), typed.end(), isAsciiDigit)) {
-        event->accept();  // only digits go in; the blank character would empty a position
+        event->accept(); // only digits go in; the blank character would empty a position
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -53,7 +53,7 @@ private:
     void reportInvalidInput();
 
     QString m_editMask;
-    QList<bool> m_digitPositions;  // true where a digit goes, false for a literal
+    QList<bool> m_digitPositions; // true where a digit goes, false for a literal
     QChar m_blank = QLatin1Char('_');
     QString m_textOnEntry;
     bool m_edited = false;

@@ -46,9 +46,9 @@ TEST(CursorReadout, CountsDaysFromTheCentreColumn)
         int days;
     };
     const Case cases[] = {
-        {0, 0, "0 days before", 0},    {5, 0, "0 days after", 0},     {6, 0, "1 days after", 1},
-        {-1, 0, "0 days before", -1},  {-6, 0, "1 days before", -2},  {-11, 0, "1 days before", -2},
-        {-12, 0, "2 days before", -3}, {12, 10, "2 days after", 12},  {-12, -100, "2 days before", -103},
+        {0, 0, "0 days before", 0},    {5, 0, "0 days after", 0},    {6, 0, "1 days after", 1},
+        {-1, 0, "0 days before", -1},  {-6, 0, "1 days before", -2}, {-11, 0, "1 days before", -2},
+        {-12, 0, "2 days before", -3}, {12, 10, "2 days after", 12}, {-12, -100, "2 days before", -103},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dx);

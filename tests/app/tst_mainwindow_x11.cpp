@@ -51,8 +51,8 @@ void TestMainWindowX11::borderCannotResize()
 {
     // What a window manager reads: the same minimum and maximum size.
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(m_form->winId()),
-                                          QStringLiteral("WM_NORMAL_HINTS")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(m_form->winId()), QStringLiteral("WM_NORMAL_HINTS")});
     QVERIFY(xprop.waitForFinished());
     const QString hints = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     QVERIFY2(hints.contains(QRegularExpression(QStringLiteral("minimum size: 934 by 637"))), qPrintable(hints));

@@ -129,17 +129,17 @@ void TestPeriodsWindow::closingTheDialog_data()
 
     QTest::newRow("OK at once") << QStringList() << clickOk << DefaultTf << DefaultTe << DefaultTi << QStringList();
     QTest::newRow("periods 00.0001, 99.9999, _5.0000 with Enter")
-        << QStringList{QStringLiteral("00.0001"), QStringLiteral("99.9999"), QStringLiteral(" 5.0000")}
-        << enterInAField << 62832.0 << frequencyOfPeriod(99.9999) << frequencyOfPeriod(5.0) << QStringList();
-    QTest::newRow("emotional 00.0000")
-        << QStringList{QStringLiteral("23.6884"), QStringLiteral("00.0000"), QStringLiteral("33.1638")} << clickOk
-        << DefaultTf << LoadedTe << LoadedTi << zeroDivision;
-    QTest::newRow("physical 00.0000")
-        << QStringList{QStringLiteral("00.0000"), QStringLiteral("12.0000"), QStringLiteral("12.0000")} << clickOk
-        << LoadedTf << LoadedTe << LoadedTi << zeroDivision;
-    QTest::newRow("typed, then Cancel")
-        << QStringList{QStringLiteral("11.1111"), QStringLiteral("22.2222"), QStringLiteral("33.3333")} << cancel
-        << LoadedTf << LoadedTe << LoadedTi << QStringList();
+        << QStringList{QStringLiteral("00.0001"), QStringLiteral("99.9999"), QStringLiteral(" 5.0000")} << enterInAField
+        << 62832.0 << frequencyOfPeriod(99.9999) << frequencyOfPeriod(5.0) << QStringList();
+    QTest::newRow("emotional 00.0000") << QStringList{QStringLiteral("23.6884"), QStringLiteral("00.0000"),
+                                                      QStringLiteral("33.1638")}
+                                       << clickOk << DefaultTf << LoadedTe << LoadedTi << zeroDivision;
+    QTest::newRow("physical 00.0000") << QStringList{QStringLiteral("00.0000"), QStringLiteral("12.0000"),
+                                                     QStringLiteral("12.0000")}
+                                      << clickOk << LoadedTf << LoadedTe << LoadedTi << zeroDivision;
+    QTest::newRow("typed, then Cancel") << QStringList{QStringLiteral("11.1111"), QStringLiteral("22.2222"),
+                                                       QStringLiteral("33.3333")}
+                                        << cancel << LoadedTf << LoadedTe << LoadedTi << QStringList();
     QTest::newRow("wrong input, then Cancel")
         << QStringList{QStringLiteral("5 .0000"), QStringLiteral("28.4261"), QStringLiteral("33.1638")}
         << WhileOpen([](TForm2 &dialog) {

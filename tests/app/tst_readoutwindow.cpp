@@ -72,7 +72,7 @@ void TestReadoutWindow::init()
 
 void TestReadoutWindow::scrollBar_data()
 {
-    QTest::addColumn<int>("from");       // set from code before the keys
+    QTest::addColumn<int>("from");        // set from code before the keys
     QTest::addColumn<QList<int>>("keys"); // pressed on the scroll bar
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("hint");
@@ -81,18 +81,24 @@ void TestReadoutWindow::scrollBar_data()
 
     using Keys = QList<int>;
     const QString current = QStringLiteral("Current date");
-    QTest::newRow("arrow right") << 0 << Keys{Qt::Key_Right} << 1 << "1" << "1 days after current date" << 1;
-    QTest::newRow("arrow left") << 0 << Keys{Qt::Key_Left} << -1 << "-1" << "1 days before current date" << 1;
-    QTest::newRow("page down") << 0 << Keys{Qt::Key_PageDown} << 5 << "5" << "5 days after current date" << 1;
+    QTest::newRow("arrow right") << 0 << Keys{Qt::Key_Right} << 1 << "1"
+                                 << "1 days after current date" << 1;
+    QTest::newRow("arrow left") << 0 << Keys{Qt::Key_Left} << -1 << "-1"
+                                << "1 days before current date" << 1;
+    QTest::newRow("page down") << 0 << Keys{Qt::Key_PageDown} << 5 << "5"
+                               << "5 days after current date" << 1;
     QTest::newRow("page down, page up") << 0 << Keys{Qt::Key_PageDown, Qt::Key_PageUp} << 0 << "0" << current << 2;
-    QTest::newRow("End") << 0 << Keys{Qt::Key_End} << 100 << "100" << "100 days after current date" << 1;
-    QTest::newRow("Home") << 0 << Keys{Qt::Key_Home} << -100 << "-100" << "100 days before current date" << 1;
-    QTest::newRow("from 99, past the right end") << 99 << Keys{Qt::Key_Right, Qt::Key_Right, Qt::Key_PageDown}
-                                                 << 100 << "100" << "100 days after current date" << 1;
-    QTest::newRow("past the right end") << 100 << Keys{Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End} << 100
-                                        << "100" << "100 days after current date" << 0;
-    QTest::newRow("past the left end") << -100 << Keys{Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Home} << -100
-                                       << "-100" << "100 days before current date" << 0;
+    QTest::newRow("End") << 0 << Keys{Qt::Key_End} << 100 << "100"
+                         << "100 days after current date" << 1;
+    QTest::newRow("Home") << 0 << Keys{Qt::Key_Home} << -100 << "-100"
+                          << "100 days before current date" << 1;
+    QTest::newRow("from 99, past the right end")
+        << 99 << Keys{Qt::Key_Right, Qt::Key_Right, Qt::Key_PageDown} << 100 << "100"
+        << "100 days after current date" << 1;
+    QTest::newRow("past the right end") << 100 << Keys{Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End} << 100 << "100"
+                                        << "100 days after current date" << 0;
+    QTest::newRow("past the left end") << -100 << Keys{Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Home} << -100 << "-100"
+                                       << "100 days before current date" << 0;
 }
 
 // Every real change runs the hint, the label and one redraw at the new position; a step that
@@ -153,10 +159,10 @@ void TestReadoutWindow::dragFollowsDayByDay()
 void TestReadoutWindow::cursorReadout_data()
 {
     QTest::addColumn<int>("scroll");
-    QTest::addColumn<QPoint>("at");                 // in the image; the centre column is x 372
+    QTest::addColumn<QPoint>("at"); // in the image; the centre column is x 372
     QTest::addColumn<Qt::MouseButtons>("buttons");
-    QTest::addColumn<QString>("distance");         // panel 1 and the tooltip
-    QTest::addColumn<int>("days");                 // the date's distance from the current date
+    QTest::addColumn<QString>("distance"); // panel 1 and the tooltip
+    QTest::addColumn<int>("days");         // the date's distance from the current date
 
     // DayStep 6 with the day width slider at its start.
     const auto row = [](const char *name, int dx, const char *distance, int days) {
@@ -170,12 +176,11 @@ void TestReadoutWindow::cursorReadout_data()
     row("dx -11", -11, "1 days before", -2);
     row("dx -12", -12, "2 days before", -3);
     QTest::newRow("scroll 10, dx 12") << 10 << QPoint(384, 100) << Qt::MouseButtons() << "2 days after" << 12;
-    QTest::newRow("scroll -100, dx -12") << -100 << QPoint(360, 100) << Qt::MouseButtons() << "2 days before"
-                                         << -103;
+    QTest::newRow("scroll -100, dx -12") << -100 << QPoint(360, 100) << Qt::MouseButtons() << "2 days before" << -103;
     QTest::newRow("top-left pixel") << 0 << QPoint(0, 0) << Qt::MouseButtons() << "62 days before" << -63;
     QTest::newRow("bottom-right pixel") << 0 << QPoint(744, 512) << Qt::MouseButtons() << "62 days after" << 62;
-    QTest::newRow("dragged off to the left") << 0 << QPoint(-30, -4) << Qt::MouseButtons(Qt::LeftButton)
-                                             << "67 days before" << -68;
+    QTest::newRow("dragged off to the left")
+        << 0 << QPoint(-30, -4) << Qt::MouseButtons(Qt::LeftButton) << "67 days before" << -68;
 }
 
 // The panels are written from the move alone; the date is printed as a date picker prints it.
@@ -204,8 +209,8 @@ void TestReadoutWindow::beforeAnyDrawing()
     TForm1 &form = *m_form;
     form.chartState().DayStep = 0;
     moveMouse(form.Image1, QPoint(10, 20));
-    QCOMPARE(readout(form), (QStringList{QStringLiteral("10,20"), QString(), QStringLiteral("Mouse cursor at"),
-                                         QString()}));
+    QCOMPARE(readout(form),
+             (QStringList{QStringLiteral("10,20"), QString(), QStringLiteral("Mouse cursor at"), QString()}));
 }
 
 void TestReadoutWindow::keyboardScrollLeavesThePanels()
@@ -231,11 +236,17 @@ void TestReadoutWindow::keyboardScrollLeavesThePanels()
 void TestReadoutWindow::dateFollowsTheLocale_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("centre");     // the current date, under the centre column
-    QTest::addColumn<QString>("leftOfIt");   // one pixel to its left: the day before
-    QTest::newRow("de_DE") << "de_DE" << "01.03.2000" << "29.02.2000";
-    QTest::newRow("en_US") << "en_US" << "3/1/2000" << "2/29/2000";
-    QTest::newRow("en_GB") << "en_GB" << "01/03/2000" << "29/02/2000";
+    QTest::addColumn<QString>("centre");   // the current date, under the centre column
+    QTest::addColumn<QString>("leftOfIt"); // one pixel to its left: the day before
+    QTest::newRow("de_DE") << "de_DE"
+                           << "01.03.2000"
+                           << "29.02.2000";
+    QTest::newRow("en_US") << "en_US"
+                           << "3/1/2000"
+                           << "2/29/2000";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "01/03/2000"
+                           << "29/02/2000";
 }
 
 // The user's short date format, with the year in four digits as the date pickers show it.

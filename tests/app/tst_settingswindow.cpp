@@ -1,7 +1,7 @@
 // The settings as the main window loads them at start-up and saves them at every close query.
 #include "app/tform1.h"
-#include "chart/frequency.h"
 #include "boxwatcher.h"
+#include "chart/frequency.h"
 #include "memoryregistry.h"
 #include "periods/tform2.h"
 #include "platform/registry/fileregistry.h"
@@ -119,36 +119,38 @@ void TestSettingsWindow::startUpAndClose_data()
     QTest::newRow("tf a DWORD") << stored([](MemoryRegistry &r) { r.values["tf"] = bytesOfType(RegDword, 4); })
                                 << defaultTf << te << ti << start
                                 << QStringList{QStringLiteral("Invalid data type for 'tf'")};
-    QTest::newRow("te 4 bytes") << stored([](MemoryRegistry &r) { r.values["te"] = bytesOfType(RegBinary, 4); })
-                                << tf << defaultTe << ti << start
+    QTest::newRow("te 4 bytes") << stored([](MemoryRegistry &r) { r.values["te"] = bytesOfType(RegBinary, 4); }) << tf
+                                << defaultTe << ti << start
                                 << QStringList{QStringLiteral("Invalid data type for 'te'")};
-    QTest::newRow("ti 16 bytes") << stored([](MemoryRegistry &r) { r.values["ti"] = bytesOfType(RegBinary, 16); })
-                                 << tf << te << defaultTi << start
+    QTest::newRow("ti 16 bytes") << stored([](MemoryRegistry &r) { r.values["ti"] = bytesOfType(RegBinary, 16); }) << tf
+                                 << te << defaultTi << start
                                  << QStringList{QStringLiteral("Failed to get data for 'ti'")};
-    QTest::newRow("start a DWORD")
-        << stored([](MemoryRegistry &r) { r.values["start"] = bytesOfType(RegDword, 4); }) << tf << te << ti
-        << designed << QStringList{QStringLiteral("Invalid data type for 'start'")};
-    QTest::newRow("every value unreadable") << Setup([](MemoryRegistry &r) {
-        for (const char *name : {"tf", "te", "ti", "start"})
-            r.values[name] = bytesOfType(RegBinary, 16);
-    }) << defaultTf << defaultTe << defaultTi << designed
-       << QStringList{QStringLiteral("Failed to get data for 'tf'"), QStringLiteral("Failed to get data for 'te'"),
-                      QStringLiteral("Failed to get data for 'ti'"), QStringLiteral("Failed to get data for 'start'")};
+    QTest::newRow("start a DWORD") << stored([](MemoryRegistry &r) { r.values["start"] = bytesOfType(RegDword, 4); })
+                                   << tf << te << ti << designed
+                                   << QStringList{QStringLiteral("Invalid data type for 'start'")};
+    QTest::newRow("every value unreadable")
+        << Setup([](MemoryRegistry &r) {
+               for (const char *name : {"tf", "te", "ti", "start"})
+                   r.values[name] = bytesOfType(RegBinary, 16);
+           })
+        << defaultTf << defaultTe << defaultTi << designed
+        << QStringList{QStringLiteral("Failed to get data for 'tf'"), QStringLiteral("Failed to get data for 'te'"),
+                       QStringLiteral("Failed to get data for 'ti'"), QStringLiteral("Failed to get data for 'start'")};
 
     // The picker shows 1 January 1601 to 31 December 9999.
     QTest::newRow("start NaN") << startAt(std::nan("")) << tf << te << ti << designed << QStringList();
-    QTest::newRow("start infinite") << startAt(std::numeric_limits<double>::infinity()) << tf << te << ti
-                                    << designed << QStringList();
+    QTest::newRow("start infinite") << startAt(std::numeric_limits<double>::infinity()) << tf << te << ti << designed
+                                    << QStringList();
     QTest::newRow("start 31 December 1600") << startAt(-109206.25) << tf << te << ti << designed << QStringList();
     QTest::newRow("start 1 January 1601") << startAt(-109205.0) << tf << te << ti << -109205.0 << QStringList();
     QTest::newRow("start 31 December 9999") << startAt(2958465.75) << tf << te << ti << 2958465.75 << QStringList();
     QTest::newRow("start 1 January 10000") << startAt(2958466.0) << tf << te << ti << designed << QStringList();
 
     // Not a number to draw with: loaded as stored, and the first drawing reports it.
-    QTest::newRow("ti infinite")
-        << stored([](MemoryRegistry &r) { r.setDouble("ti", std::numeric_limits<double>::infinity()); }) << tf << te
-        << std::numeric_limits<double>::infinity() << start
-        << QStringList{QStringLiteral("Invalid floating point operation.")};
+    QTest::newRow("ti infinite") << stored([](MemoryRegistry &r) {
+        r.setDouble("ti", std::numeric_limits<double>::infinity());
+    }) << tf << te << std::numeric_limits<double>::infinity()
+                                 << start << QStringList{QStringLiteral("Invalid floating point operation.")};
 }
 
 // Whatever the key holds, the window opens with every setting in place and the chart drawn, reports
@@ -275,13 +277,10 @@ void TestSettingsWindow::settingsSurviveARestart()
 
     QFile file(QDir(config.path()).filePath(QStringLiteral("Kelvara/reg.reg")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const auto hex = [](double value) {
-        return QByteArray(reinterpret_cast<const char *>(&value), 8).toHex(',');
-    };
+    const auto hex = [](double value) { return QByteArray(reinterpret_cast<const char *>(&value), 8).toHex(','); };
     const QByteArray expected = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Kelvara\\reg]\r\n\"tf\"=hex:"
-                                + hex(saved.PhysicalOmega) + "\r\n\"te\"=hex:" + hex(signallingNaN)
-                                + "\r\n\"ti\"=hex:" + hex(saved.IntellectualOmega) + "\r\n\"start\"=hex:" + hex(start)
-                                + "\r\n\r\n";
+                                + hex(saved.PhysicalOmega) + "\r\n\"te\"=hex:" + hex(signallingNaN) + "\r\n\"ti\"=hex:"
+                                + hex(saved.IntellectualOmega) + "\r\n\"start\"=hex:" + hex(start) + "\r\n\r\n";
     QCOMPARE(file.readAll(), expected);
     QCOMPARE(hex(start), QByteArray("de,59,bb,fd,56,dd,e1,40")); // 36586.718473125
 

@@ -228,8 +228,8 @@ void TestTForm1::tabOrder()
 {
     showActive();
     TForm1 &form = *m_form;
-    const QList<QWidget *> expected = {form.DateTimePicker1, form.DateTimePicker2, form.ColorBox1, form.ColorBox2,
-                                       form.ColorBox3,       form.Button2,         form.ColorBox4, form.BitBtn1,
+    const QList<QWidget *> expected = {form.DateTimePicker1, form.DateTimePicker2, form.ColorBox1,  form.ColorBox2,
+                                       form.ColorBox3,       form.Button2,         form.ColorBox4,  form.BitBtn1,
                                        form.TrackBar1,       form.TrackBar2,       form.ScrollBar1, form.ColorBox5,
                                        form.Button1,         form.DateTimePicker1};
     // The focus may sit in a control's inner editor; name the control.
@@ -298,8 +298,7 @@ void TestTForm1::whatDraws_data()
     QTest::newRow("summary colour") << key(&TForm1::ColorBox5, Qt::Key_Up) << 0;
     QTest::newRow("unit height key: step and end") << key(&TForm1::TrackBar1, Qt::Key_Up) << 2;
     QTest::newRow("day width key at its end: end only") << key(&TForm1::TrackBar2, Qt::Key_Left) << 1;
-    QTest::newRow("day width from code")
-        << Action([](TForm1 &form) { form.TrackBar2->setValue(5); }) << 1;
+    QTest::newRow("day width from code") << Action([](TForm1 &form) { form.TrackBar2->setValue(5); }) << 1;
     QTest::newRow("day offset step") << key(&TForm1::ScrollBar1, Qt::Key_Right) << 1;
     QTest::newRow("day offset past its end") << Action([](TForm1 &form) {
         form.ScrollBar1->setValue(100);

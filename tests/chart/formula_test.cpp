@@ -150,7 +150,7 @@ TEST(Formula, OneDayOfScrollMovesEveryCurveOneDayStepLeft)
 TEST(Formula, FlatCurves)
 {
     ChartState state = designState();
-    state.EmotionalOmega = 0; // flat on the axis; the summary holds the other two
+    state.EmotionalOmega = 0;       // flat on the axis; the summary holds the other two
     state.IntellectualOmega = 1e19; // |w t| beyond 2^63 for every column here: on the axis
     const std::int32_t d = dayDifference(state);
     ASSERT_GT(std::fabs((d - 62.0) * 1e19), 0x1p63);
@@ -171,8 +171,7 @@ TEST(Formula, FastRowsEqualTheExtendedComputation)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int run = 0; run < 200; ++run) {
         SCOPED_TRACE(run);
-        ChartState state = designState(position(random), position(random), scroll(random), days(random),
-                                       days(random));
+        ChartState state = designState(position(random), position(random), scroll(random), days(random), days(random));
         // Typical frequencies, tiny and huge ones, negative ones, and ones reaching 2^63.
         const double scale = std::pow(10.0, -8 + 24 * unit(random));
         state.PhysicalOmega = 6.2832 / (0.0001 + 99.9999 * unit(random));

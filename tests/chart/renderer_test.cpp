@@ -58,8 +58,8 @@ TEST(Renderer, CurvesRunOverWholeDaysOnEitherSide)
     {
         int dayStep, k, first, last;
     };
-    const Case cases[] = {{6, 62, 0, 744},   {9, 41, 3, 741},   {12, 31, 0, 744}, {30, 12, 12, 732},
-                          {54, 6, 48, 696},  {63, 5, 57, 687},  {66, 5, 42, 702}};
+    const Case cases[] = {{6, 62, 0, 744},  {9, 41, 3, 741},  {12, 31, 0, 744}, {30, 12, 12, 732},
+                          {54, 6, 48, 696}, {63, 5, 57, 687}, {66, 5, 42, 702}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dayStep);
         Chart chart(c.dayStep / 3);
@@ -145,7 +145,7 @@ TEST(Renderer, OriginAtTheCornerDrawsSingleVertexCurves)
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
             ASSERT_FALSE(chart.isCurveColor(chart.canvas.pixel(x, y)));
-    EXPECT_EQ(chart.canvas.pixel(6, 100), colors::Gray);  // the grid still covers the image
+    EXPECT_EQ(chart.canvas.pixel(6, 100), colors::Gray); // the grid still covers the image
     EXPECT_EQ(chart.canvas.pixel(100, 66), colors::Gray);
 }
 

@@ -79,8 +79,7 @@ private:
     }
 
     // Runs the dialog modally, as the main window does, with `steps` acting while it is open.
-    template <class Steps>
-    bool execDialog(Steps steps)
+    template <class Steps> bool execDialog(Steps steps)
     {
         QTimer::singleShot(0, m_dialog.get(), [this, steps] {
             if (!QTest::qWaitForWindowActive(m_dialog.get()))
@@ -105,8 +104,8 @@ private slots:
         QCOMPARE(m_dialog->MaskEdit2->maskedText(), QStringLiteral("28.4261"));
         QCOMPARE(m_dialog->MaskEdit3->maskedText(), QStringLiteral("33.1638"));
 
-        const QList<QWidget *> tabOrder = {m_dialog->BitBtn2, m_dialog->MaskEdit1, m_dialog->MaskEdit2,
-                                           m_dialog->MaskEdit3, m_dialog->Button1, m_dialog->BitBtn1};
+        const QList<QWidget *> tabOrder = {m_dialog->BitBtn2,   m_dialog->MaskEdit1, m_dialog->MaskEdit2,
+                                           m_dialog->MaskEdit3, m_dialog->Button1,   m_dialog->BitBtn1};
         for (QWidget *next : tabOrder) {
             pressKey(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -115,10 +114,10 @@ private slots:
 
     void okReadsTheFields_data()
     {
-        QTest::addColumn<QString>("shown");  // as the field shows it, "_" for an empty position
+        QTest::addColumn<QString>("shown"); // as the field shows it, "_" for an empty position
         QTest::addColumn<bool>("reads");
         QTest::addColumn<double>("period");
-        QTest::addColumn<double>("frequency");  // 0: not checked
+        QTest::addColumn<double>("frequency"); // 0: not checked
 
         QTest::newRow("period 23.6884") << "23.6884" << true << 23.6884 << 0.2652437479947991;
         QTest::newRow("empty first position") << "_5.0000" << true << 5.0 << 0.0;
@@ -167,7 +166,7 @@ private slots:
 
     void okAtOnceGivesTheDefaultFrequencies()
     {
-        ChartState state;  // as loaded from other settings
+        ChartState state; // as loaded from other settings
         state.PhysicalOmega = 1;
         state.EmotionalOmega = 2;
         state.IntellectualOmega = 3;
@@ -187,7 +186,7 @@ private slots:
     void endingTheDialog_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("result");  // -1: the dialog stays open
+        QTest::addColumn<int>("result"); // -1: the dialog stays open
         QTest::addColumn<bool>("defaultTexts");
 
         QTest::newRow("Enter on OK") << "Enter on OK" << int(QDialog::Accepted) << true;
@@ -240,7 +239,8 @@ private slots:
             QCOMPARE(finished.at(0).at(0).toInt(), result);
             QVERIFY(!m_dialog->isVisible());
         }
-        QCOMPARE(m_dialog->MaskEdit3->maskedText(), defaultTexts ? QStringLiteral("33.1638") : QStringLiteral("11.1111"));
+        QCOMPARE(m_dialog->MaskEdit3->maskedText(),
+                 defaultTexts ? QStringLiteral("33.1638") : QStringLiteral("11.1111"));
     }
 
     void escapeRestoresAnEditedFieldBeforeCancelling()
@@ -251,7 +251,7 @@ private slots:
         pressKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_dialog->MaskEdit2);
         pressKey(Qt::Key_Home);
-        QTest::keyClicks(m_dialog->MaskEdit2, QStringLiteral("1x5"));  // the letter does not go in
+        QTest::keyClicks(m_dialog->MaskEdit2, QStringLiteral("1x5")); // the letter does not go in
         QCOMPARE(m_dialog->MaskEdit2->maskedText(), QStringLiteral("15.4261"));
         QVERIFY(m_dialog->MaskEdit2->isEdited());
 

@@ -29,11 +29,16 @@ void TestDatePicker::fourDigitYear_data()
 {
     QTest::addColumn<QString>("shortFormat");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("en_US") << "M/d/yy" << "M/d/yyyy";
-    QTest::newRow("de_DE") << "dd.MM.yy" << "dd.MM.yyyy";
-    QTest::newRow("en_GB already four digits") << "dd/MM/yyyy" << "dd/MM/yyyy";
-    QTest::newRow("C with month name") << "d MMM yyyy" << "d MMM yyyy";
-    QTest::newRow("year first, two digits") << "yy-MM-dd" << "yyyy-MM-dd";
+    QTest::newRow("en_US") << "M/d/yy"
+                           << "M/d/yyyy";
+    QTest::newRow("de_DE") << "dd.MM.yy"
+                           << "dd.MM.yyyy";
+    QTest::newRow("en_GB already four digits") << "dd/MM/yyyy"
+                                               << "dd/MM/yyyy";
+    QTest::newRow("C with month name") << "d MMM yyyy"
+                                       << "d MMM yyyy";
+    QTest::newRow("year first, two digits") << "yy-MM-dd"
+                                            << "yyyy-MM-dd";
 }
 
 void TestDatePicker::fourDigitYear()
@@ -63,7 +68,7 @@ void TestDatePicker::userChangeKeepsTimeOfDay_data()
 {
     QTest::addColumn<double>("start");
     QTest::newRow("designed start value") << 32257.718473125;
-    QTest::newRow("before 30 December 1899") << -1.25;  // 29 December 1899, 06:00
+    QTest::newRow("before 30 December 1899") << -1.25; // 29 December 1899, 06:00
     QTest::newRow("first day of the range") << encodeDateTime({1601, 1, 1}, 17, 14, 36);
     // In Sao Paulo's zone (set for this test) 4 November 2018 had no midnight.
     QTest::newRow("onto a day without midnight") << encodeDateTime({2018, 11, 3}, 12);

@@ -56,12 +56,18 @@ void TestErrorReport::fullStopRule_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ends in a letter") << "Division by zero" << "Division by zero.";
-    QTest::newRow("ends in a full stop") << "Nothing to do." << "Nothing to do.";
-    QTest::newRow("ends in an exclamation mark") << "Stop!" << "Stop!";
-    QTest::newRow("ends in a digit") << "Code 5" << "Code 5.";
-    QTest::newRow("ends in a quote") << "Failed to set data for 'tf'" << "Failed to set data for 'tf'";
-    QTest::newRow("ends in a slash") << "Path a/" << "Path a/.";
+    QTest::newRow("ends in a letter") << "Division by zero"
+                                      << "Division by zero.";
+    QTest::newRow("ends in a full stop") << "Nothing to do."
+                                         << "Nothing to do.";
+    QTest::newRow("ends in an exclamation mark") << "Stop!"
+                                                 << "Stop!";
+    QTest::newRow("ends in a digit") << "Code 5"
+                                     << "Code 5.";
+    QTest::newRow("ends in a quote") << "Failed to set data for 'tf'"
+                                     << "Failed to set data for 'tf'";
+    QTest::newRow("ends in a slash") << "Path a/"
+                                     << "Path a/.";
 }
 
 void TestErrorReport::fullStopRule()

@@ -95,8 +95,8 @@ void TestTrackBar::dragRaisesChangeOnceMoreAtTheEnd()
     const QPoint handle =
         bar.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &bar).center();
     QTest::mousePress(&bar, Qt::LeftButton, {}, handle);
-    QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(40, 0)), bar.mapToGlobal(QPointF(handle + QPoint(40, 0))),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(40, 0)),
+                     bar.mapToGlobal(QPointF(handle + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(&bar, &move);
     QVERIFY(bar.value() > 2);
     QCOMPARE(changed.count(), values.count());
