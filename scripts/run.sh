@@ -22,9 +22,15 @@ xvfb=$!
 cleanup() {
   [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
+  [[ -n "${runtime:-}" ]] && rm -rf "$runtime"
+  return 0
 }
 trap cleanup EXIT
 export DISPLAY=":$display"
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  runtime=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime
+fi
 for _ in $(seq 50); do
   xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
