@@ -1,5 +1,8 @@
 #include "app/programicon.h"
 
+#include <QImageReader>
+#include <QPixmap>
+
 // The resources live in a static library; registering them by hand keeps the linker from dropping
 // them.
 static void initIconResources()
@@ -12,9 +15,14 @@ namespace kelvara {
 QIcon programIcon()
 {
     initIconResources();
+    // Read as PNG and nothing else: an image reader allowed to guess loads every image format plugin
+    // to ask it first, a cost at every start-up for three pictures of a known format.
     QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addFile(QStringLiteral(":/icons/kelvara-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 48}) {
+        QImageReader reader(QStringLiteral(":/icons/kelvara-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -41,7 +41,10 @@ TForm1::TForm1(std::unique_ptr<Registry> registry, QWidget *parent)
         Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ProgramTitle));
-    setWindowIcon(programIcon());
+    // The program sets the same icon for the whole application before it builds the window, and a
+    // window without one of its own shows that; reading the pictures again would only cost time.
+    if (QGuiApplication::windowIcon().isNull())
+        setWindowIcon(programIcon());
 
     // The layout is in pixels at 96 dpi; a screen with another logical dpi scales it, and the
     // device pixel ratio scales the rest, all before the start-up sequence reads the image's size.

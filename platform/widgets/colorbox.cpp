@@ -2,9 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace kelvara {
@@ -28,20 +31,49 @@ constexpr NamedColor standardColors[] = {
 
 constexpr int ColorRole = Qt::UserRole;
 constexpr int EntryHeight = 16;
+constexpr QSize SwatchSize(24, 12);
 
 QColor toQColor(Color c)
 {
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
 
-QIcon swatch(Color c)
+QIcon drawSwatch(Color c)
 {
-    QPixmap pixmap(24, 12);
+    QPixmap pixmap(SwatchSize);
     pixmap.fill(toQColor(c));
     QPainter painter(&pixmap);
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
     return QIcon(pixmap);
+}
+
+// The swatches of the standard colours, drawn once and shared by every box; they end with the
+// application, before the pixmaps' graphics system does.
+class SharedSwatches : public QObject
+{
+public:
+    using QObject::QObject;
+
+    QIcon icons[std::size(standardColors)];
+};
+
+QIcon swatch(Color c)
+{
+    static QPointer<SharedSwatches> shared;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!shared && app) {
+        shared = new SharedSwatches(app);
+        for (std::size_t i = 0; i < std::size(standardColors); ++i)
+            shared->icons[i] = drawSwatch(standardColors[i].color);
+    }
+    if (shared) {
+        for (std::size_t i = 0; i < std::size(standardColors); ++i) {
+            if (standardColors[i].color == c)
+                return shared->icons[i];
+        }
+    }
+    return drawSwatch(c);
 }
 
 // Draws every entry of the open list 16 pixels high.
@@ -62,9 +94,9 @@ ColorBox::ColorBox(Style style, QWidget *parent)
     : QComboBox(parent)
     , m_style(style)
 {
+    // The drop-down list is set up at its first opening (preparePopup): building it for every box
+    // at start-up costs time and memory for lists that may never open.
     setEditable(false);
-    setIconSize(QSize(24, 12));
-    setItemDelegate(new EntryDelegate(this));
     if (m_style == Style::WithCustomColor)
         addItem(swatch(colors::Black), QStringLiteral("Custom..."), QVariant::fromValue<uint>(colors::Black));
     for (const NamedColor &entry : standardColors)
@@ -74,10 +106,32 @@ ColorBox::ColorBox(Style style, QWidget *parent)
         if (!m_quiet)
             emit changed();
     });
+}
+
+void ColorBox::preparePopup()
+{
+    if (m_popupPrepared)
+        return;
+    m_popupPrepared = true;
+    setIconSize(SwatchSize);
+    setItemDelegate(new EntryDelegate(this));
     // The popup list reports a choice on mouse release or Enter; it is caught here first so that
     // choosing "Custom..." can open the dialog instead.
     view()->installEventFilter(this);
     view()->viewport()->installEventFilter(this);
+}
+
+void ColorBox::showPopup()
+{
+    preparePopup();
+    QComboBox::showPopup();
+}
+
+void ColorBox::initStyleOption(QStyleOptionComboBox *option) const
+{
+    // The closed box shows the swatch at its own size also while the list is not yet built.
+    QComboBox::initStyleOption(option);
+    option->iconSize = SwatchSize;
 }
 
 Color ColorBox::colorAt(int index) const
@@ -153,7 +207,7 @@ void ColorBox::keyPressEvent(QKeyEvent *event)
 
 bool ColorBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (customIndex() < 0 || !view()->isVisible())
+    if (customIndex() < 0 || !m_popupPrepared || !view()->isVisible())
         return QComboBox::eventFilter(watched, event);
 
     bool chooses = false;

@@ -34,7 +34,11 @@ public:
     // The colour "Custom..." holds; meaningful only with Style::WithCustomColor.
     Color customColor() const;
 
+    // Builds the drop-down list at its first opening, then opens it.
+    void showPopup() override;
+
 protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -46,10 +50,12 @@ signals:
 private:
     void setCustomColor(Color color);
     void pickCustomColor();
+    void preparePopup();
     int customIndex() const { return m_style == Style::WithCustomColor ? 0 : -1; }
 
     Style m_style;
     bool m_quiet = false;
+    bool m_popupPrepared = false;
 };
 
 } // namespace kelvara

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QProxyStyle>
-#include <QRegularExpression>
 #include <QStyleOptionComplex>
 
 namespace kelvara {
@@ -57,9 +56,19 @@ DatePicker::DatePicker(QWidget *parent)
 
 QString DatePicker::displayFormatFor(const QString &shortFormat)
 {
-    QString format = shortFormat;
-    static const QRegularExpression year(QStringLiteral("y+"));
-    format.replace(year, QStringLiteral("yyyy"));
+    // Every run of year letters becomes a four-digit year. A plain scan: a regular expression here
+    // would load the pattern engine at start-up for this alone.
+    QString format;
+    format.reserve(shortFormat.size() + 2);
+    for (qsizetype i = 0; i < shortFormat.size();) {
+        if (shortFormat[i] != QLatin1Char('y')) {
+            format += shortFormat[i++];
+            continue;
+        }
+        while (i < shortFormat.size() && shortFormat[i] == QLatin1Char('y'))
+            ++i;
+        format += QLatin1String("yyyy");
+    }
     return format;
 }
 
