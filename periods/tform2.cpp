@@ -77,6 +77,8 @@ TForm2::TForm2(QWidget *owner)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Changing values"));
+    // The owner's font and colours, as a window of its own does not take them by itself.
+    setAttribute(Qt::WA_WindowPropagation);
     setFixedSize(169, 222);
     // The designed place on the screen; moving it here also keeps the dialog from being centred on
     // its owner when shown.

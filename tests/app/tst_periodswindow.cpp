@@ -10,6 +10,7 @@
 #include "platform/widgets/imageview.h"
 #include "platform/widgets/maskedit.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +88,9 @@ void TestPeriodsWindow::dialogOpensModallyOverTheWindow()
     QVERIFY(form->Form2);
     QCOMPARE(form->Form2->parentWidget(), form.get());
     QVERIFY(!form->Form2->isVisible());
+    // The dialog speaks in the window's font, not the desktop's.
+    QCOMPARE(form->Form2->font(), form->font());
+    QCOMPARE(form->Form2->Label1->font(), form->font());
 
     changePeriodValues(*form, [&form](TForm2 &dialog) {
         QCOMPARE(QApplication::activeModalWidget(), &dialog);
