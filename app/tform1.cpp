@@ -102,7 +102,7 @@ void TForm1::createControls()
 
     DateTimePicker1 = new DatePicker(this);
     place(DateTimePicker1, "DateTimePicker1", 0, 24, 81, 21);
-    DateTimePicker1->setValue(32257.718473125);
+    DateTimePicker1->setValue(SettingsStore::DesignedStart);
     DateTimePicker2 = new DatePicker(this);
     place(DateTimePicker2, "DateTimePicker2", 88, 24, 81, 21);
     DateTimePicker2->setValue(38595.718658669);
