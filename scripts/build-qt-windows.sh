@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Builds Qt for Windows (Core, Gui, Widgets and the windows platform plugin, shared) once per
+# machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
+# A complete, checked cache is reused; the first build takes about 15 minutes on two cores.
+# Prints the Qt prefix on its last line.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvara
+debian_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev) # e.g. 6.4.2+dfsg-10
+upstream=${debian_version%%+*}
+prefix=$cache/qt-$upstream-mingw-w64
+stamp=$prefix/kelvara-complete
+work=$cache/qt-$upstream-mingw-w64-work
+jobs=${JOBS:-$(nproc)}
+
+say() { echo "qt-windows: $*" >&2; }
+
+# What the program and its tests need of the cache, each a Windows x86-64 image.
+check_prefix() {
+  local f
+  for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll plugins/platforms/qwindows.dll \
+           plugins/styles/qwindowsvistastyle.dll; do
+    [[ -f $prefix/$f ]] || { say "missing $f"; return 1; }
+    file -b "$prefix/$f" | grep -q 'PE32+ executable (DLL).*x86-64' || { say "$f is not a 64-bit Windows DLL"; return 1; }
+  done
+  [[ -f $prefix/lib/cmake/Qt6/Qt6Config.cmake && -x $prefix/bin/qt-cmake ]] || { say "CMake package missing"; return 1; }
+  [[ $(cat "$stamp" 2>/dev/null) == "$debian_version" ]] || { say "cache is not of Qt $debian_version"; return 1; }
+}
+
+mkdir -p "$cache"
+exec 9>"$cache/qt-windows.lock"
+flock 9 # one build at a time; a second caller waits and then finds the cache complete
+
+if check_prefix 2>/dev/null; then
+  echo "$prefix"
+  exit 0
+fi
+
+say "building Qt $debian_version for Windows into $prefix (once per machine, about 15 minutes)"
+start=$SECONDS
+rm -rf "$prefix" "$work"
+mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
+
+# A private deb-src list from the machine's own Debian archives, so apt's configuration is left
+# alone and no address is written down here.
+. /etc/os-release
+python3 - "$VERSION_CODENAME" > "$work/apt/parts/kelvara-src.sources" <<'PY'
+import glob, re, sys
+codename = sys.argv[1]
+seen = set()
+def emit(uri, suites, signed):
+    suites = [s for s in suites if s == codename or s.startswith(codename + '-')]
+    if not suites or (uri, tuple(suites)) in seen:
+        return
+    seen.add((uri, tuple(suites)))
+    print('Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main' % (uri, ' '.join(suites)))
+    if signed:
+        print('Signed-By: %s' % signed)
+    print()
+for path in sorted(glob.glob('/etc/apt/sources.list.d/*.sources')):
+    for stanza in re.split(r'\n\s*\n', open(path).read()):
+        fields = {}
+        for line in stanza.splitlines():
+            m = re.match(r'^([A-Za-z-]+):\s*(.*)$', line)
+            if m:
+                fields[m.group(1).lower()] = m.group(2).strip()
+        if 'deb' in fields.get('types', '').split() and fields.get('enabled', 'yes') != 'no':
+            for uri in fields.get('uris', '').split():
+                emit(uri, fields.get('suites', '').split(), fields.get('signed-by'))
+for path in ['/etc/apt/sources.list'] + sorted(glob.glob('/etc/apt/sources.list.d/*.list')):
+    try:
+        lines = open(path).read().splitlines()
+    except OSError:
+        continue
+    for line in lines:
+        m = re.match(r'^\s*deb\s+(\[[^\]]*\]\s+)?(\S+)\s+(\S+)', line)
+        if m:
+            opts = m.group(1) or ''
+            signed = re.search(r'signed-by=(\S+?)\]?(\s|$)', opts)
+            emit(m.group(2), [m.group(3)], signed.group(1) if signed else None)
+PY
+apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/parts"
+             -o "Dir::State::Lists=$work/apt/lists" -o APT::Sandbox::User=root)
+say "fetching the source package qt6-base=$debian_version"
+apt-get "${apt_options[@]}" -q update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+(cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$debian_version") \
+  >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+dpkg-source -x "$work/qt6-base_${debian_version#*:}.dsc" "$work/src" >>"$work/apt.log" 2>&1
+patch -d "$work/src" -p1 --quiet <"$root/scripts/qt-windows/no-wintab.patch"
+
+features_off=(sql network dbus testlib printsupport concurrent xml androiddeployqt vulkan zstd
+              system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
+              system_doubleconversion opengl)
+feature_args=()
+for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
+say "configuring"
+cmake -S "$work/src" -B "$work/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DINPUT_opengl=no \
+  "${feature_args[@]}" \
+  >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log" >&2; exit 1; }
+
+# Ninja's own progress, one line per tenth of the way.
+say "compiling with $jobs jobs; the full log is $work/build.log"
+set -o pipefail
+cmake --build "$work/build" -j "$jobs" 2>&1 | tee "$work/build.log" | awk '
+  match($0, /^\[[0-9]+\/[0-9]+\]/) {
+    split(substr($0, 2, RLENGTH - 2), n, "/")
+    step = int(10 * n[1] / n[2])
+    if (step > shown) { shown = step; printf "qt-windows: %d%% (%d of %d)\n", 10 * step, n[1], n[2] > "/dev/stderr"; fflush() }
+  }' || { tail -40 "$work/build.log" >&2; exit 1; }
+cmake --install "$work/build" >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
+
+echo "$debian_version" >"$stamp"
+check_prefix || { say "the build finished but the cache is incomplete"; exit 1; }
+rm -rf "$work"
+say "done in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s: $(du -sh "$prefix" | cut -f1) in $prefix"
+echo "$prefix"
