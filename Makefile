@@ -1,11 +1,12 @@
 # Front door: `make run` and `make test` do all set-up on a fresh Debian machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS = -G Ninja -DKELVARA_WERROR=ON
 
-.PHONY: all bootstrap build run test test-asan bench install package clean
+.PHONY: all bootstrap build run test test-asan test-windows windows bench install package clean
 
 all: build
 
@@ -24,7 +25,7 @@ build: bootstrap $(BUILD)/build.ninja
 run: build
 	@scripts/run.sh $(BUILD)
 
-test: build test-asan
+test: build test-asan test-windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, unoptimised with
@@ -32,6 +33,17 @@ test: build test-asan
 test-asan: bootstrap $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Kelvara for Windows: Qt for Windows built once per machine (about 15 minutes the first time), the
+# program cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
+windows: bootstrap
+	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD)
+
+# The Windows build's tests under Wine: the core's unit tests, the same pixels as the native build,
+# and the program from the zip and the installer on a virtual display.
+test-windows: build
+	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD) -DKELVARA_WERROR=ON
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The chart's redraw, one step of a slider or scroll bar drag on the window, and start-up time and
 # memory against a bare Qt window on a virtual display.
@@ -49,4 +61,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

@@ -1,5 +1,16 @@
-# Test helpers: every test gets a timeout, and widget tests run headless.
-find_package(GTest REQUIRED)
+# Test helpers: every test gets a timeout, and widget tests run headless. In the Windows build the
+# toolkit-free tests are cross-compiled and run under Wine (CMAKE_CROSSCOMPILING_EMULATOR); the
+# widget tests are left to the native build, which has Qt Test.
+if(CMAKE_CROSSCOMPILING)
+  set(KELVARA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(${KELVARA_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh ${PROJECT_BINARY_DIR}/wineprefix)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 # kelvara_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 function(kelvara_add_gtest name)
@@ -9,6 +20,9 @@ function(kelvara_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    target_link_options(${name} PRIVATE -static) # runs under Wine with no DLLs beside it
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
@@ -16,6 +30,9 @@ endfunction()
 # kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB])
 # Runs offscreen, or under xvfb-run where a real X server matters.
 function(kelvara_add_qttest name)
+  if(NOT TARGET Qt6::Test)
+    return()
+  endif()
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""The Windows program as a user gets it, run under Wine on a virtual X display.
+
+  wine_gui_test.py program   --zip ZIP --native KELVARA
+  wine_gui_test.py installer --setup SETUP.exe
+
+`program` unpacks the zip into a fresh Wine prefix and checks the window, the first chart against
+the native build's for the same date and settings, the values Quit writes into the registry, values
+stored with `reg add`, and a value of the wrong type. `installer` installs silently, starts the
+program from Program Files, and uninstalls silently, keeping the user's settings.
+
+Exit status 77 means skipped (no Wine or no Xvfb here).
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else shutil.which('wine')
+CLIENT = (934, 637)
+CHART = (32, 56, 745, 513)  # the chart image inside the client area
+QUIT_BUTTON = (784 + 145 // 2, 376 + 25 // 2)
+SETTINGS_KEY = r'HKCU\Kelvara\reg'
+VALUE_NAMES = ('tf', 'te', 'ti', 'start')
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=60.0, interval=0.2):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure('timed out waiting for ' + what)
+        time.sleep(interval)
+
+
+def log(message):
+    print(message, flush=True)
+
+
+class Display:
+    """A private Xvfb at 96 dpi, as the program's layout is measured there."""
+
+    def __init__(self):
+        number = 90
+        while os.path.exists('/tmp/.X11-unix/X%d' % number) or os.path.exists('/tmp/.X%d-lock' % number):
+            number += 1
+        self.name = ':%d' % number
+        self.process = subprocess.Popen(
+            ['Xvfb', self.name, '-screen', '0', '1280x1024x24', '-dpi', '96', '-nolisten', 'tcp'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for('Xvfb', lambda: os.path.exists('/tmp/.X11-unix/X%d' % number) or self.process.poll() is not None,
+                 timeout=20)
+        if self.process.poll() is not None:
+            raise Failure('Xvfb did not start')
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.name)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+    def run(self, args, **kwargs):
+        return subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=60, **kwargs)
+
+    def windows(self, pattern):
+        """(id, x, y, width, height) of each mapped window whose title matches."""
+        found = self.run(['xdotool', 'search', '--onlyvisible', '--name', pattern])
+        result = []
+        for window in found.stdout.split():
+            info = self.run(['xwininfo', '-id', window]).stdout
+            numbers = {}
+            for key, label in (('x', 'Absolute upper-left X'), ('y', 'Absolute upper-left Y'),
+                               ('w', 'Width'), ('h', 'Height')):
+                m = re.search(r'^\s*%s:\s*(-?\d+)' % label, info, re.M)
+                if m:
+                    numbers[key] = int(m.group(1))
+            if len(numbers) == 4:
+                result.append((window, numbers['x'], numbers['y'], numbers['w'], numbers['h']))
+        return result
+
+    def grab(self, x, y, width, height):
+        shot = subprocess.run(['import', '-silent', '-window', 'root', '-crop', '%dx%d+%d+%d' % (width, height, x, y),
+                               '+repage', '-depth', '8', 'rgb:-'], env=self.env(), capture_output=True, timeout=60)
+        if shot.returncode != 0 or len(shot.stdout) != width * height * 3:
+            raise Failure('screenshot failed: ' + shot.stderr.decode(errors='replace'))
+        return shot.stdout
+
+    def click(self, x, y):
+        self.run(['xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '1'])
+
+    def key(self, window, key):
+        self.run(['xdotool', 'key', '--window', window, key])
+
+
+class Prefix:
+    """A fresh Wine prefix with the fonts Qt's dialogs expect."""
+
+    def __init__(self, folder, display):
+        self.path = os.path.join(folder, 'prefix')
+        self.display = display
+        start = time.monotonic()
+        self.wine(['wineboot', '-u'], timeout=180)
+        self.wait_idle()
+        fonts = os.path.join(self.path, 'drive_c', 'windows', 'Fonts')
+        os.makedirs(fonts, exist_ok=True)
+        for name in os.listdir('/usr/share/wine/fonts'):
+            if name.lower().startswith('tahoma'):
+                shutil.copy(os.path.join('/usr/share/wine/fonts', name), fonts)
+        log('Wine prefix made in %.1f s' % (time.monotonic() - start))
+
+    def env(self):
+        return dict(self.display.env(), WINEPREFIX=self.path, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
+
+    def wine(self, args, timeout=60, check=True):
+        done = subprocess.run([WINE] + args, env=self.env(), capture_output=True, text=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise Failure('wine %s: exit %d\n%s%s' % (' '.join(args), done.returncode, done.stdout, done.stderr))
+        return done
+
+    def start(self, args):
+        return subprocess.Popen([WINE] + args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_idle(self):
+        subprocess.run(['/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver',
+                        '-w'], env=self.env(), timeout=120)
+
+    def unix_path(self, windows_path):
+        assert windows_path[1:3] == ':\\'
+        return os.path.join(self.path, 'drive_' + windows_path[0].lower(), *windows_path[3:].split('\\'))
+
+    def settings(self):
+        """The four values as `reg query` shows them: name -> (type, bytes), or None without the key."""
+        done = self.wine(['reg', 'query', SETTINGS_KEY], check=False)
+        if done.returncode != 0:
+            return None
+        values = {}
+        for line in done.stdout.splitlines():
+            fields = line.split()
+            if len(fields) >= 2 and fields[0] in VALUE_NAMES:
+                data = bytes.fromhex(fields[2]) if len(fields) > 2 and fields[1] == 'REG_BINARY' else None
+                values[fields[0]] = (fields[1], data)
+        return values
+
+    def store(self, values):
+        for name, data in values.items():
+            if isinstance(data, bytes):
+                args = ['/t', 'REG_BINARY', '/d', data.hex().upper()]
+            else:
+                args = ['/t', 'REG_DWORD', '/d', str(data)]
+            self.wine(['reg', 'add', SETTINGS_KEY, '/v', name] + args + ['/f'])
+
+
+def main_window(display, pattern):
+    """The program's main window, once mapped at its size."""
+    windows = [w for w in display.windows(pattern) if (w[3], w[4]) == CLIENT]
+    return windows[0] if windows else None
+
+
+def chart_of(display, window):
+    _, x, y, _, _ = window
+    # The chart is drawn once at start-up, before the window is shown; a second grab guards against
+    # catching the window half painted.
+    first = wait_for('the chart to settle', lambda: (lambda a, b: a if a == b else None)(
+        display.grab(x + CHART[0], y + CHART[1], CHART[2], CHART[3]),
+        display.grab(x + CHART[0], y + CHART[1], CHART[2], CHART[3])), timeout=30, interval=0.5)
+    return first
+
+
+def quit_program(display, window, process):
+    _, x, y, _, _ = window
+    display.click(x + QUIT_BUTTON[0], y + QUIT_BUTTON[1])
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure('the program did not end after Quit')
+
+
+def differing_pixels(a, b):
+    return sum(1 for n in range(0, len(a), 3) if a[n:n + 3] != b[n:n + 3])
+
+
+class NativeProgram:
+    """The native build on the same display, with its settings file in a folder of its own."""
+
+    def __init__(self, program, display, folder):
+        self.program = program
+        self.display = display
+        self.config = os.path.join(folder, 'native-config')
+
+    def write_settings(self, values):
+        os.makedirs(os.path.join(self.config, 'Kelvara'), exist_ok=True)
+        lines = ['REGEDIT4', '', r'[HKEY_CURRENT_USER\Kelvara\reg]']
+        for name in VALUE_NAMES:
+            if name in values:
+                lines.append('"%s"=hex:%s' % (name, ','.join('%02x' % b for b in values[name])))
+        with open(os.path.join(self.config, 'Kelvara', 'reg.reg'), 'w', newline='\r\n') as f:
+            f.write('\n'.join(lines) + '\n')
+
+    def settings(self):
+        with open(os.path.join(self.config, 'Kelvara', 'reg.reg'), encoding='utf-8-sig') as f:
+            text = f.read().replace('\\\r\n', '').replace('\\\n', '')
+        values = {}
+        for name, data in re.findall(r'^"(\w+)"=hex:([0-9a-fA-F, ]*)$', text, re.M):
+            values[name] = bytes.fromhex(data.replace(',', '').replace(' ', ''))
+        return values
+
+    def run_and_grab(self):
+        """The first chart, and the values Quit writes."""
+        env = dict(self.display.env(), XDG_CONFIG_HOME=self.config, QT_QPA_PLATFORM='xcb')
+        process = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = wait_for('the native window', lambda: main_window(self.display, '^Kelvara'), timeout=60)
+            chart = chart_of(self.display, window)
+            quit_program(self.display, window, process)
+        finally:
+            if process.poll() is None:
+                process.kill()
+        return chart, self.settings()
+
+
+def run_windows_program(prefix, display, exe):
+    """Starts exe, returns (chart, window, process) once its main window shows."""
+    process = prefix.start([exe])
+    window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara'), timeout=120)
+    return chart_of(display, window), window, process
+
+
+def same_day(action):
+    """Runs action twice if the calendar day changed while it ran: both builds draw today's chart."""
+    for _ in range(2):
+        day = time.strftime('%Y-%m-%d')
+        result = action()
+        if time.strftime('%Y-%m-%d') == day:
+            return result
+    raise Failure('the day changed twice during the test')
+
+
+def test_program(args, folder, display):
+    prefix = Prefix(folder, display)
+    with zipfile.ZipFile(args.zip) as z:
+        z.extractall(prefix.unix_path('C:\\'))
+        top = z.namelist()[0].split('/')[0]
+    exe = 'C:\\%s\\kelvara.exe' % top
+    native = NativeProgram(args.native, display, folder)
+
+    # First run: no settings anywhere.
+    def first_run():
+        linux_chart, linux_values = native.run_and_grab()
+        chart, window, process = run_windows_program(prefix, display, exe)
+        w, h = window[3], window[4]
+        if (w, h) != CLIENT:
+            raise Failure('client area %dx%d, not %dx%d' % (w, h, *CLIENT))
+        quit_program(display, window, process)
+        return linux_chart, linux_values, chart
+    linux_chart, linux_values, chart = same_day(first_run)
+    if chart != linux_chart:
+        raise Failure('first chart: %d pixels differ from the native build' % differing_pixels(chart, linux_chart))
+    log('first chart: identical to the native build\'s (%d pixels)' % (CHART[2] * CHART[3]))
+
+    stored = prefix.settings()
+    expected = {name: ('REG_BINARY', linux_values[name]) for name in VALUE_NAMES}
+    if stored != expected:
+        raise Failure('Quit wrote %r, the native build %r' % (stored, expected))
+    log('Quit wrote four REG_BINARY values, bit for bit the native build\'s: ' +
+        ', '.join('%s=%s' % (n, stored[n][1].hex()) for n in VALUE_NAMES))
+
+    # Values stored with reg add drive the next chart: other periods and another birth date.
+    values = {'tf': struct.pack('<d', 6.2832 / 21.5), 'te': struct.pack('<d', 6.2832 / 30.25),
+              'ti': struct.pack('<d', 6.2832 / 36.0), 'start': struct.pack('<d', 24986.25)}
+    prefix.store(values)
+    native.write_settings(values)
+
+    def stored_run():
+        linux_chart, _ = native.run_and_grab()
+        chart, window, process = run_windows_program(prefix, display, exe)
+        quit_program(display, window, process)
+        return linux_chart, chart
+    linux_chart, chart = same_day(stored_run)
+    if chart != linux_chart:
+        raise Failure('chart from stored values: %d pixels differ' % differing_pixels(chart, linux_chart))
+    if prefix.settings() != {n: ('REG_BINARY', values[n]) for n in VALUE_NAMES}:
+        raise Failure('the stored values did not come back unchanged: %r' % prefix.settings())
+    log('values stored with reg add: the same chart as the native build, and written back unchanged')
+
+    # A value of the wrong type: its error box, then the window.
+    prefix.store({'tf': 5})
+    process = prefix.start([exe])
+    try:
+        box = wait_for('the error box', lambda: [w for w in display.windows('^Kelvara') if (w[3], w[4]) != CLIENT],
+                       timeout=120)[0]
+        if main_window(display, '^Kelvara'):
+            raise Failure('the main window showed before the error box was closed')
+        display.key(box[0], 'Return')
+        window = wait_for('the main window after the error box', lambda: main_window(display, '^Kelvara'), timeout=60)
+        quit_program(display, window, process)
+    finally:
+        if process.poll() is None:
+            process.kill()
+    log('a value of the wrong type: its error box (%dx%d), then the window' % (box[3], box[4]))
+
+
+def test_installer(args, folder, display):
+    prefix = Prefix(folder, display)
+    setup = os.path.join(folder, os.path.basename(args.setup))
+    shutil.copy(args.setup, setup)
+    start = time.monotonic()
+    prefix.wine([setup, '/S'], timeout=180)
+    prefix.wait_idle()
+    installed = prefix.unix_path('C:\\Program Files\\Kelvara')
+    for name in ('kelvara.exe', 'Qt6Widgets.dll', 'platforms/qwindows.dll', 'uninstall.exe'):
+        if not os.path.exists(os.path.join(installed, name)):
+            raise Failure('not installed: ' + name)
+    uninstall_key = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvara'
+    if 'uninstall.exe' not in prefix.wine(['reg', 'query', uninstall_key]).stdout:
+        raise Failure('the uninstaller is not registered')
+    shortcut = prefix.unix_path('C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Kelvara.lnk')
+    if not os.path.exists(shortcut):
+        raise Failure('no Start menu entry')
+    log('silent install: %.1f s, program, uninstaller and Start menu entry in place' % (time.monotonic() - start))
+
+    _, window, process = run_windows_program(prefix, display, 'C:\\Program Files\\Kelvara\\kelvara.exe')
+    quit_program(display, window, process)
+    settings = prefix.settings()
+    if not settings or set(settings) != set(VALUE_NAMES):
+        raise Failure('the installed program did not save its settings: %r' % settings)
+    log('the installed program runs from Program Files and saves its settings')
+
+    prefix.wine(['C:\\Program Files\\Kelvara\\uninstall.exe', '/S'], timeout=120)
+    # The uninstaller runs a copy of itself from the temporary folder and returns at once.
+    wait_for('the uninstaller to finish', lambda: not os.path.exists(os.path.join(installed, 'kelvara.exe'))
+             and not os.path.exists(os.path.join(installed, 'uninstall.exe')), timeout=120)
+    prefix.wait_idle()
+    if os.path.exists(installed):
+        raise Failure('left behind: %r' % [os.path.join(d, f) for d, _, fs in os.walk(installed) for f in fs])
+    if prefix.wine(['reg', 'query', uninstall_key], check=False).returncode == 0:
+        raise Failure('the uninstall entry is still registered')
+    if os.path.exists(shortcut):
+        raise Failure('the Start menu entry is still there')
+    if prefix.settings() != settings:
+        raise Failure('uninstalling changed the user\'s settings')
+    log('silent uninstall: the program\'s files, folder, entry and shortcut are gone; the settings key is kept')
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('what', choices=('program', 'installer'))
+    parser.add_argument('--zip')
+    parser.add_argument('--native')
+    parser.add_argument('--setup')
+    args = parser.parse_args()
+    for tool in ('Xvfb', 'xdotool', 'xwininfo', 'import'):
+        if not shutil.which(tool):
+            print('skipped: %s is not installed' % tool)
+            return 77
+    if not WINE:
+        print('skipped: Wine is not installed')
+        return 77
+    for needed in (args.zip, args.native, args.setup):
+        if needed and not os.path.exists(needed):
+            print('missing %s: run make windows first' % needed)
+            return 1
+
+    folder = tempfile.mkdtemp(prefix='kelvara-wine-')
+    display = Display()
+    try:
+        (test_program if args.what == 'program' else test_installer)(args, folder, display)
+    except Failure as failure:
+        print('FAILED: %s' % failure)
+        return 1
+    finally:
+        subprocess.run(['/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver',
+                        '-k'], env=dict(os.environ, WINEPREFIX=os.path.join(folder, 'prefix')),
+                       capture_output=True, timeout=60)
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
