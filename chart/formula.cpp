@@ -1,21 +1,19 @@
 #include "chart/formula.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kelvara {
 
 namespace {
 
-constexpr long double TwoPow63 = 0x1p63L;
+constexpr double Unit = 0x1p-53; // the unit roundoff of double precision
 
-// Bounds on how far a double-precision step can stray from the extended one, with room to spare:
-// every rounding of either computation is within 2^-53 of its operands' magnitude.
-constexpr double Slack = 0x1p-50;
-
-// Beyond these magnitudes the double path is not worth trying: its error bound no longer separates
-// rows, or the argument nears the 2^63 cut-off where the sine becomes 0.
-constexpr double MaxFastArgument = 0x1p40;
+// Adding and taking away 1.5 x 2^52 rounds a double of magnitude below 2^51 to an integer, ties to
+// even, exactly as Round does.
+constexpr double Shifter = 0x1.8p52;
 
 long double dayValue(const ChartState &state, std::int32_t d, std::int32_t i)
 {
@@ -23,42 +21,81 @@ long double dayValue(const ChartState &state, std::int32_t d, std::int32_t i)
     return q + d;
 }
 
+long double extendedSine(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
+{
+    return chartSine(dayValue(state, d, i) * static_cast<long double>(omega));
+}
+
 std::int32_t rowOf(const ChartState &state, long double scaled)
 {
     return static_cast<std::int32_t>(std::int64_t(state.OriginY) - roundHalfEven(scaled));
 }
 
-// True when v lies far enough from a half-integer, where the nearest integer changes, that an
-// error of at most margin cannot change the integer v rounds to.
-bool roundsSafely(double v, double margin)
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) // b > 0
 {
-    const double fraction = v - std::floor(v);
-    return std::fabs(fraction - 0.5) > margin;
+    const std::int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
 }
 
-struct FastSine
+// The columns of a curve as whole days and fractions: column n (counting from the first) stands for
+// the day value d + (firstDay + day) + fraction / DayStep, where the fraction starts at
+// firstFraction and runs up to DayStep - 1 before the day moves on.
+struct Columns
 {
-    double value = 0; // sin(t x w) in double precision
-    double error = 0; // bound on |value - the extended sine|; infinite when value is unusable
+    std::size_t count;
+    int dayStep;
+    std::int64_t firstDay; // floor((ShiftPixels - span) / DayStep)
+    std::int64_t lastDay;
+    int firstFraction;
 };
 
-FastSine fastSine(double q, double t, double omega)
+// sin(w t) for every column into `sines`, returning a bound on how far each lies from the plain
+// extended sine of that column; infinite when the double path does not apply (|w t| too large).
+//
+// The bound: with u = 2^-53, the day argument A = fl(w x (d + m)) is within u |w| T of the exact one
+// and the fraction argument B = fl(w x fl(j / DayStep)) within 2.01 u |w|, where T bounds |d + m| + 1;
+// the four table values are within FastSineError each, and the two products and their sum add 4.1 u.
+// The extended computation's own steps stray at most 2^-64 |w| (Q + 3T + 2) from the exact argument
+// (Q bounds |m| + 1), and chartSine at most 2^-62. All of it is within
+// 4 FastSineError + 2^-50 + |w| (T + Q + 3) 2^-52.
+double fastSines(const Columns &columns, std::int32_t d, double omega, std::vector<double> &sines,
+                 std::vector<double> &dayTable, std::vector<double> &fractionTable)
 {
-    const double a = t * omega;
-    if (!(std::fabs(a) < MaxFastArgument))
-        return {0, std::numeric_limits<double>::infinity()};
-    const double error = (std::fabs(omega) * (std::fabs(q) + std::fabs(t)) + std::fabs(a) + 1.0) * Slack;
-    return {std::sin(a), error};
+    const double firstWhole = double(d + columns.firstDay), lastWhole = double(d + columns.lastDay);
+    const double T = std::max(std::fabs(firstWhole), std::fabs(lastWhole)) + 1;
+    const double Q = double(std::max(std::abs(columns.firstDay), std::abs(columns.lastDay)) + 1);
+    const double magnitude = std::fabs(omega);
+    if (!(magnitude * (T + 1) <= FastSineLimit))
+        return std::numeric_limits<double>::infinity();
+
+    const std::size_t days = std::size_t(columns.lastDay - columns.firstDay + 1);
+    dayTable.resize(2 * days);
+    for (std::size_t m = 0; m < days; ++m) {
+        const SinCos sc = fastSinCos(omega * (firstWhole + double(m)));
+        dayTable[2 * m] = sc.sin;
+        dayTable[2 * m + 1] = sc.cos;
+    }
+    const int D = columns.dayStep;
+    fractionTable.resize(2 * std::size_t(D));
+    for (int j = 0; j < D; ++j) {
+        const SinCos sc = fastSinCos(omega * (double(j) / D));
+        fractionTable[2 * j] = sc.sin;
+        fractionTable[2 * j + 1] = sc.cos;
+    }
+
+    sines.resize(columns.count);
+    std::size_t n = 0;
+    int j = columns.firstFraction;
+    for (std::size_t m = 0; n < columns.count; ++m, j = 0) {
+        const double daySin = dayTable[2 * m], dayCos = dayTable[2 * m + 1];
+        const int end = int(std::min<std::size_t>(std::size_t(D), std::size_t(j) + (columns.count - n)));
+        for (; j < end; ++j, ++n)
+            sines[n] = daySin * fractionTable[2 * j + 1] + dayCos * fractionTable[2 * j];
+    }
+    return 4 * FastSineError + 0x1p-50 + magnitude * (T + Q + 3) * 0x1p-52;
 }
 
 } // namespace
-
-long double chartSine(long double a)
-{
-    if (!(std::fabs(a) < TwoPow63))
-        return 0.0L;
-    return std::sin(a);
-}
 
 std::int32_t roundHalfEven(long double v)
 {
@@ -74,8 +111,7 @@ std::int32_t roundHalfEven(long double v)
 
 std::int32_t cycleRow(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
 {
-    const long double a = dayValue(state, d, i) * static_cast<long double>(omega);
-    return rowOf(state, chartSine(a) * state.UnitHeight);
+    return rowOf(state, extendedSine(state, d, i, omega) * state.UnitHeight);
 }
 
 std::int32_t summaryRow(const ChartState &state, std::int32_t d, std::int32_t i)
@@ -106,28 +142,62 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
     if (finiteCycles == 0 || count == 0)
         return;
 
-    const double unit = state.UnitHeight;
-    const double unitMargin = std::fabs(unit);
-    for (std::size_t n = 0; n < count; ++n) {
-        const auto i = static_cast<std::int32_t>(-span + std::int64_t(n));
-        const double q = double(std::int64_t(state.ShiftPixels) + i) / state.DayStep;
-        const double t = q + d;
+    const auto column = [span](std::size_t n) { return static_cast<std::int32_t>(-span + std::int64_t(n)); };
+    if (state.DayStep < 0) { // never after a refresh; the plain way keeps it right all the same
+        for (std::size_t n = 0; n < count; ++n) {
+            for (int c = 0; c < finiteCycles; ++c)
+                (*cycleRows[c])[n] = cycleRow(state, d, column(n), omegas[c]);
+            if (finiteCycles == 3)
+                rows.summary[n] = summaryRow(state, d, column(n));
+        }
+        return;
+    }
 
-        FastSine sines[3];
-        double errorSum = 0;
-        for (int c = 0; c < finiteCycles; ++c) {
-            sines[c] = fastSine(q, t, omegas[c]);
-            errorSum += sines[c].error;
-            const double v = sines[c].value * unit;
-            (*cycleRows[c])[n] = roundsSafely(v, unitMargin * (sines[c].error + Slack))
-                                     ? rowOf(state, v)
-                                     : cycleRow(state, d, i, omegas[c]);
+    Columns columns;
+    columns.count = count;
+    columns.dayStep = state.DayStep;
+    const std::int64_t firstN = std::int64_t(state.ShiftPixels) - span;
+    columns.firstDay = floorDiv(firstN, state.DayStep);
+    columns.lastDay = floorDiv(std::int64_t(state.ShiftPixels) + span, state.DayStep);
+    columns.firstFraction = int(firstN - columns.firstDay * state.DayStep);
+
+    const double unit = state.UnitHeight;
+    const double unitMagnitude = std::fabs(unit);
+    double errors[3] = {0, 0, 0};
+    for (int c = 0; c < finiteCycles; ++c) {
+        std::vector<double> &sines = rows.sines[c];
+        std::vector<std::int32_t> &cycle = *cycleRows[c];
+        errors[c] = fastSines(columns, d, omegas[c], sines, rows.dayTable, rows.fractionTable);
+        if (std::isinf(errors[c])) {
+            // Arguments too large for the double path: the plain way, keeping the sines (rounded to
+            // double) for the summary.
+            sines.resize(count);
+            for (std::size_t n = 0; n < count; ++n) {
+                const long double s = extendedSine(state, d, column(n), omegas[c]);
+                sines[n] = double(s);
+                cycle[n] = rowOf(state, s * state.UnitHeight);
+            }
+            errors[c] = Unit;
+            continue;
         }
-        if (finiteCycles == 3) {
-            const double v = ((sines[0].value + sines[1].value) + sines[2].value) * unit;
-            rows.summary[n] = roundsSafely(v, unitMargin * (errorSum + 4 * Slack)) ? rowOf(state, v)
-                                                                                   : summaryRow(state, d, i);
+        // |v - v_extended| stays below unit x (error + 8u), which covers the two scalings.
+        const double limit = 0.5 - unitMagnitude * (errors[c] + 0x1p-50);
+        for (std::size_t n = 0; n < count; ++n) {
+            const double v = sines[n] * unit;
+            const double nearest = (v + Shifter) - Shifter;
+            cycle[n] = std::fabs(v - nearest) < limit ? rowOf(state, nearest)
+                                                      : cycleRow(state, d, column(n), omegas[c]);
         }
+    }
+    if (finiteCycles < 3)
+        return;
+
+    // The two sums and the scaling add at most 8u x 3 x unit to the cycles' own errors.
+    const double limit = 0.5 - unitMagnitude * (errors[0] + errors[1] + errors[2] + 0x1p-48);
+    for (std::size_t n = 0; n < count; ++n) {
+        const double v = ((rows.sines[0][n] + rows.sines[1][n]) + rows.sines[2][n]) * unit;
+        const double nearest = (v + Shifter) - Shifter;
+        rows.summary[n] = std::fabs(v - nearest) < limit ? rowOf(state, nearest) : summaryRow(state, d, column(n));
     }
 }
 

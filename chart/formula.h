@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/chartstate.h"
+#include "chart/sine.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,9 +18,6 @@ namespace kelvara {
 // Preconditions for every function here: DayStep and UnitHeight are not 0 (a refresh has run), and
 // the frequencies used are finite (the renderer raises the error for one that is not).
 
-// sin(a), or 0 when |a| >= 2^63.
-long double chartSine(long double a);
-
 // The nearest integer, ties to even; saturates at the 32-bit range.
 std::int32_t roundHalfEven(long double v);
 
@@ -28,16 +26,22 @@ std::int32_t cycleRow(const ChartState &state, std::int32_t d, std::int32_t i, d
 std::int32_t summaryRow(const ChartState &state, std::int32_t d, std::int32_t i);
 
 // The rows of all four curves for i = -k x DayStep ... k x DayStep, equal to cycleRow() and
-// summaryRow() for every column but computed far faster: one set of sines per column serves the
-// three cycles and the summary, and double precision stands in for extended wherever it provably
-// rounds to the same row. A cycle whose frequency is not finite, and then the summary, are left
-// empty.
+// summaryRow() for every column but computed far faster: a column's day value is a whole day plus
+// a fraction j / DayStep, so each sine is sin(whole) cos(fraction) + cos(whole) sin(fraction) from
+// one table per day and one per fraction, in double precision with a proven error bound. Where
+// that bound cannot rule out a different rounding, near a half-integer, the row is computed the
+// plain extended way. A cycle whose frequency is not finite, and then the summary, are left empty.
 struct CurveRows
 {
     std::vector<std::int32_t> physical;
     std::vector<std::int32_t> emotional;
     std::vector<std::int32_t> intellectual;
     std::vector<std::int32_t> summary;
+
+    // Working storage, kept to reuse it from one computation to the next.
+    std::vector<double> sines[3];
+    std::vector<double> dayTable;
+    std::vector<double> fractionTable;
 };
 void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveRows &rows);
 

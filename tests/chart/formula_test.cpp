@@ -84,15 +84,6 @@ TEST(Formula, RoundsHalvesToEven)
     EXPECT_EQ(roundHalfEven(65.49999999L), 65);
 }
 
-TEST(Formula, SineIsZeroFromTwoToTheSixtyThird)
-{
-    EXPECT_EQ(chartSine(0x1p63L), 0.0L);
-    EXPECT_EQ(chartSine(-0x1p63L), 0.0L);
-    EXPECT_EQ(chartSine(0x1p70L), 0.0L);
-    EXPECT_NE(chartSine(0x1p63L - 1024), 0.0L);
-    EXPECT_EQ(chartSine(1.0L), std::sin(1.0L));
-}
-
 TEST(Formula, CurvesStayWithinTheirAmplitude)
 {
     // UnitHeight 66: a cycle within rows 190 ... 322, the summary within 58 ... 454.
@@ -205,6 +196,35 @@ TEST(Formula, FastRowsEqualTheExtendedComputationNearHalfIntegers)
         expectRowsMatchExtended(state);
     }
     EXPECT_GT(nearTies, 250); // the construction does land near ties
+}
+
+TEST(Formula, FastRowsEqualTheExtendedComputationOffTheDayGrid)
+{
+    // A shift that is no multiple of DayStep starts the curve part way into a day; frequencies
+    // around and beyond the double path's reach send a cycle the plain way while the summary still
+    // takes its sines.
+    struct Case
+    {
+        const char *name;
+        int dayWidth, shiftOffset;
+        DayNumber start, current;
+        double physical;
+    };
+    const Case cases[] = {
+        {"shift -5, start after the current date", 2, -5, 739965, 725851, PhysicalDefault},
+        {"shift +1, DayStep 66", 22, 1, 725851, 739965, 0.5},
+        {"shift +40, DayStep 63", 21, 40, 700000, 700003, -3.0},
+        {"argument just inside 2^30", 2, 0, 725851, 739965, 0x1p30 / (14114 + 64.0)},
+        {"argument just beyond 2^30", 2, 3, 725851, 739965, 0x1p30 / (14114 + 60.0)},
+        {"argument far beyond 2^30", 7, -2, 725851, 739965, 1e12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartState state = designState(c.dayWidth, 22, 0, c.start, c.current);
+        state.ShiftPixels += c.shiftOffset;
+        state.PhysicalOmega = c.physical;
+        expectRowsMatchExtended(state);
+    }
 }
 
 TEST(Formula, LeavesOutCurvesWhoseFrequencyIsNotFinite)
