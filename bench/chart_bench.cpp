@@ -2,6 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace kelvara {
 namespace {
 
@@ -45,7 +51,47 @@ void BM_Fill(benchmark::State &bench)
 }
 BENCHMARK(BM_Fill);
 
+// Shows the runs as usual and keeps their CPU times, for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median CPU time per iteration, or 0 when the benchmark did not run.
+    double median(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        if (found == m_times.end() || found->second.empty())
+            return 0;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
+
 } // namespace
 } // namespace kelvara
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    kelvara::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double redraw = reporter.median("BM_Redraw/6"), fill = reporter.median("BM_Fill");
+    if (redraw > 0 && fill > 0)
+        std::printf("BM_Redraw/6 / BM_Fill = %.2f (median CPU time; goal 3 or less)\n", redraw / fill);
+    return 0;
+}

@@ -4,6 +4,9 @@
 #include "chart/formula.h"
 #include "platform/core/canvas.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace kelvara {
 
 // One segment from (x1, y1) to (x2, y2) with the canvas's pen; the pen position afterwards is what
@@ -25,10 +28,16 @@ public:
     void redraw(ChartState &state, const ChartControls &controls, Canvas &canvas);
 
 private:
+    void drawBackgroundAndGrid(const ChartState &state, Canvas &canvas);
+    void paintBackgroundAndGrid(const ChartState &state, Canvas &canvas);
     void drawCurve(const ChartState &state, const std::vector<std::int32_t> &rows, Color color, bool finite,
                    Canvas &canvas);
 
-    CurveRows m_rows; // kept to reuse its storage from one redraw to the next
+    // Kept to reuse their storage from one redraw to the next.
+    CurveRows m_rows;
+    std::vector<std::uint8_t> m_gridColumn;
+    std::vector<std::uint8_t> m_gridRow;
+    std::vector<std::uint32_t> m_templates;
 };
 
 } // namespace kelvara

@@ -106,6 +106,45 @@ void Canvas::lineTo(int x, int y)
     }
 }
 
+void Canvas::columnRun(std::int64_t x, std::int64_t y1, std::int64_t y2)
+{
+    if (x < 0 || x >= m_width)
+        return;
+    const std::int64_t first = std::max<std::int64_t>(y1, 0);
+    const std::int64_t last = std::min<std::int64_t>(y2, m_height - 1);
+    std::uint32_t *pixel = m_pixels.data() + std::size_t(x);
+    for (std::int64_t y = first; y <= last; ++y)
+        pixel[std::size_t(y) * std::size_t(m_width)] = m_penPixel;
+}
+
+void Canvas::columnPolyline(int firstX, const std::int32_t *rows, std::size_t count)
+{
+    if (count == 0)
+        return;
+    moveTo(firstX, rows[0]);
+    if (m_penWidth != 1) {
+        for (std::size_t n = 0; n < count; ++n)
+            lineTo(firstX + static_cast<int>(n), rows[n]);
+        return;
+    }
+    // A segment one column wide from (x - 1, from) to (x, to) over dy = |to - from| rows paints,
+    // as lineTo does, rows from ... from + dy/2 (rounded down) in column x - 1 and the rest up to,
+    // not including, `to` in column x.
+    for (std::size_t n = 1; n < count; ++n) {
+        const std::int64_t x = std::int64_t(firstX) + std::int64_t(n);
+        const std::int64_t from = rows[n - 1], to = rows[n];
+        const std::int64_t half = (to > from ? to - from : from - to) / 2;
+        if (to >= from) {
+            columnRun(x - 1, from, from + half);
+            columnRun(x, from + half + 1, to - 1);
+        } else {
+            columnRun(x - 1, from - half, from);
+            columnRun(x, to + 1, from - half - 1);
+        }
+    }
+    m_penPos = {static_cast<std::int32_t>(std::int64_t(firstX) + std::int64_t(count) - 1), rows[count - 1]};
+}
+
 void Canvas::rectangle(int x1, int y1, int x2, int y2)
 {
     if (x2 < x1)

@@ -55,6 +55,11 @@ public:
     // to the left of and above the point (a 2-pixel pen on column 5 covers columns 4 and 5).
     void lineTo(int x, int y);
 
+    // A polyline with one vertex per column: moveTo(firstX, rows[0]), then lineTo(firstX + n, rows[n])
+    // for n = 0 ... count - 1, with the same pixels and the same pen position afterwards. With a
+    // 1-pixel pen each segment is painted directly as the one or two vertical runs it consists of.
+    void columnPolyline(int firstX, const std::int32_t *rows, std::size_t count);
+
     // Fills columns x1 ... x2 - 1 and rows y1 ... y2 - 1 with the brush and outlines that area with
     // the pen, the outline lying inside it. Neither uses nor moves the pen position.
     void rectangle(int x1, int y1, int x2, int y2);
@@ -75,6 +80,12 @@ public:
 
     // Rows of width() pixels in 0xFFRRGGBB, top row first, no padding.
     const std::uint32_t *bits() const { return m_pixels.data(); }
+    // Row y, 0 <= y < height(), for code that composes whole rows itself.
+    std::uint32_t *scanLine(int y)
+    {
+        assert(unsigned(y) < unsigned(m_height));
+        return m_pixels.data() + index(0, y);
+    }
 
     bool contains(int x, int y) const { return unsigned(x) < unsigned(m_width) && unsigned(y) < unsigned(m_height); }
 
@@ -90,6 +101,7 @@ private:
     void plot(int x, int y);                                            // one pen point, clipped
     void horizontalLine(int x1, int x2, int y);                         // x1 .. x2 - 1 (or x2+1 .. x1)
     void verticalLine(int x, int y1, int y2);
+    void columnRun(std::int64_t x, std::int64_t y1, std::int64_t y2); // rows y1 ... y2 inclusive, y1 <= y2
 
     int m_width;
     int m_height;

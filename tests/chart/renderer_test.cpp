@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 namespace kelvara {
 namespace {
@@ -187,6 +189,135 @@ TEST(Renderer, WholeChartMatchesItsLayout)
         const std::int32_t d = dayDifference(s);
         for (int i = -k * D; i < k * D; ++i)
             ASSERT_EQ(chart.canvas.pixel(s.OriginX + i, summaryRow(s, d, i)), colors.summary) << i;
+    }
+}
+
+// The chart drawn the straightforward way: one canvas primitive after another, with the rows of the
+// plain extended computation. A redraw must leave exactly these pixels and this drawing state.
+void referenceRedraw(ChartState &s, const ChartControls &controls, Canvas &canvas)
+{
+    refresh(s, controls);
+    const std::int32_t d = dayDifference(s);
+    const int W = canvas.width(), H = canvas.height(), D = s.DayStep, U = s.UnitHeight;
+    canvas.setBrushColor(controls.colors.background);
+    canvas.rectangle(1, 1, W, H);
+    canvas.setPenColor(colors::White);
+    canvas.setPenWidth(2);
+    Line(s.OriginX, 1, s.OriginX, H, canvas);
+    Line(1, s.OriginY, W, s.OriginY, canvas);
+    canvas.setPenColor(colors::Gray);
+    canvas.setPenWidth(1);
+    for (int f = 0; f <= W / D; ++f) {
+        Line(s.OriginX + f * D, 1, s.OriginX + f * D, H, canvas);
+        Line(s.OriginX - f * D, 1, s.OriginX - f * D, H, canvas);
+    }
+    for (int r = 1; r <= H / U; ++r) {
+        Line(1, s.OriginY + r * U, W, s.OriginY + r * U, canvas);
+        Line(1, s.OriginY - r * U, W, s.OriginY - r * U, canvas);
+    }
+    const int k = s.OriginX / D;
+    const auto curve = [&](Color color, const auto &row) {
+        canvas.setPenColor(color);
+        canvas.moveTo(s.OriginX % D, row(-k * D));
+        for (int i = -k * D; i <= k * D; ++i)
+            canvas.lineTo(s.OriginX + i, row(i));
+    };
+    curve(controls.colors.physical, [&](int i) { return cycleRow(s, d, i, s.PhysicalOmega); });
+    curve(controls.colors.emotional, [&](int i) { return cycleRow(s, d, i, s.EmotionalOmega); });
+    curve(controls.colors.intellectual, [&](int i) { return cycleRow(s, d, i, s.IntellectualOmega); });
+    curve(controls.colors.summary, [&](int i) { return summaryRow(s, d, i); });
+}
+
+// The redraw against the reference, pixel for pixel, over states that reach every edge of the
+// bitmap, near-ties of the rounding, both incoming pen widths for the outline, and a bitmap that
+// already holds other pixels; each drawn twice, so the second outline takes the first summary colour.
+TEST(Renderer, EqualsTheChartDrawnPrimitiveByPrimitive)
+{
+    struct Case
+    {
+        const char *name;
+        int width, height, originX, originY;
+        int dayWidth, unitHeight, scroll, penWidth;
+        bool nearTie;
+    };
+    const Case cases[] = {
+        {"design size, DayStep 6", Width, Height, 372, 256, 2, 22, 0, 1, false},
+        {"design size, DayStep 66, UnitHeight 6", Width, Height, 372, 256, 22, 2, -100, 2, false},
+        {"near-ties, DayStep 9", Width, Height, 372, 256, 3, 22, 17, 1, true},
+        {"near-ties, DayStep 57, wide pen", Width, Height, 372, 256, 19, 13, -3, 2, true},
+        {"curves through the top edge", 200, 120, 100, 8, 4, 22, 5, 1, false},
+        {"curves through the bottom edge", 200, 120, 100, 115, 4, 22, 5, 2, false},
+        {"curves past the right edge", 97, 61, 90, 30, 2, 5, 1, 1, true},
+        {"axes on the left and top edges", 64, 48, 0, 0, 2, 7, 0, 2, false},
+        {"axes at column 1 and row 1", 64, 48, 1, 1, 2, 7, 0, 1, false},
+        {"vertical axis on columns 0 and 1", 64, 48, 1, 30, 2, 7, 0, 1, false},
+        {"axes beyond the right and bottom edges", 64, 48, 65, 49, 2, 7, 0, 1, false},
+        {"axes on the last column and row", 64, 48, 63, 47, 2, 7, 0, 2, false},
+        {"axes above the top edge", 64, 48, 30, -2, 2, 7, 0, 1, false},
+        {"outline bands meet", 3, 3, 1, 1, 2, 2, 0, 2, false},
+        {"two by two", 2, 2, 1, 1, 2, 2, 0, 1, false},
+        {"one by one", 1, 1, 0, 0, 2, 2, 0, 1, false},
+        {"DayStep past the sign bit", 300, 100, 150, 50, 43, 22, 1, 1, false},
+    };
+    std::mt19937 random(17);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartState state;
+        state.OriginX = c.originX;
+        state.OriginY = c.originY;
+        state.PhysicalOmega = 0.2652437479947991;
+        state.EmotionalOmega = 0.221036301145778;
+        state.IntellectualOmega = 0.18945959148227887;
+        ChartControls controls;
+        controls.startDate = 32257.718473125;
+        controls.currentDate = 46371.25;
+        controls.dayWidthPosition = c.dayWidth;
+        controls.unitHeightPosition = c.unitHeight;
+        controls.scrollPosition = c.scroll;
+        controls.colors = distinctColors();
+        if (c.nearTie) {
+            // Frequencies that put UnitHeight x sin(w t) within rounding error of a half-integer at
+            // some columns; the intellectual cycle cancels the emotional one, so that the summary
+            // lies as near a half-integer as the physical cycle.
+            ChartState probe = state;
+            refresh(probe, controls);
+            const std::int32_t d = dayDifference(probe);
+            for (double *omega : {&state.PhysicalOmega, &state.EmotionalOmega}) {
+                const int i = int(random() % 200) - 100;
+                const long double t = static_cast<long double>(probe.ShiftPixels + i) / probe.DayStep + d;
+                const long double target = (int(random() % probe.UnitHeight) + 0.5L) / probe.UnitHeight;
+                *omega = static_cast<double>(std::asin(target) / t);
+            }
+            state.IntellectualOmega = -state.EmotionalOmega;
+        }
+
+        Canvas expected(c.width, c.height), actual(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const Color noise = Color(random() & 0xFFFFFF);
+                expected.setPixel(x, y, noise);
+                actual.setPixel(x, y, noise);
+            }
+        for (Canvas *canvas : {&expected, &actual}) {
+            canvas->setPenColor(rgb(1, 2, 3));
+            canvas->setPenWidth(c.penWidth);
+            canvas->moveTo(5, 7);
+        }
+        ChartState expectedState = state;
+        ChartRenderer renderer;
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            referenceRedraw(expectedState, controls, expected);
+            renderer.redraw(state, controls, actual);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(actual.penPos(), expected.penPos());
+            EXPECT_EQ(actual.penColor(), expected.penColor());
+            EXPECT_EQ(actual.penWidth(), expected.penWidth());
+            EXPECT_EQ(actual.brushColor(), expected.brushColor());
+            controls.colors.summary = rgb(0, 128, 255);
+        }
     }
 }
 

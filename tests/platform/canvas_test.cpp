@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kelvara {
 namespace {
@@ -150,6 +152,38 @@ TEST(Canvas, RectangleCoveringTheWholeBitmapIsClipped)
     EXPECT_EQ(canvas.pixel(0, 0), Paper);
     EXPECT_EQ(canvas.pixel(1, 1), Ink);
     EXPECT_EQ(canvas.pixel(2, 2), colors::White);
+}
+
+// The one-vertex-per-column polyline paints exactly what its moveTo and lineTo calls paint: runs
+// of every length up and down, flat steps, vertices beyond every edge, both pen widths.
+TEST(Canvas, ColumnPolylineEqualsItsLineTos)
+{
+    std::mt19937 random(3);
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        const int width = 1 + run % 13;
+        const int penWidth = 1 + run % 2;
+        const int firstX = int(random() % 17) - 4;
+        std::vector<std::int32_t> rows(random() % 20);
+        std::int32_t y = std::int32_t(random() % 24) - 6;
+        for (auto &row : rows) {
+            const int jump = run % 5 == 0 ? 40 : 7; // some jumps cross the whole bitmap
+            y += std::int32_t(random() % (2 * jump + 1)) - jump;
+            row = y;
+        }
+        Canvas expected = paper(width, 11), actual = paper(width, 11);
+        for (Canvas *canvas : {&expected, &actual}) {
+            canvas->setPenWidth(penWidth);
+            canvas->moveTo(-3, -3);
+        }
+        if (!rows.empty())
+            expected.moveTo(firstX, rows[0]);
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            expected.lineTo(firstX + int(n), rows[n]);
+        actual.columnPolyline(firstX, rows.data(), rows.size());
+        ASSERT_EQ(inked(actual), inked(expected));
+        ASSERT_EQ(actual.penPos(), expected.penPos());
+    }
 }
 
 TEST(Canvas, StoresPixelsForA32BitRgbImage)
