@@ -31,6 +31,12 @@ std::int32_t rowOf(const ChartState &state, long double scaled)
     return static_cast<std::int32_t>(std::int64_t(state.OriginY) - roundHalfEven(scaled));
 }
 
+// The same for a scaled value already rounded to an integer of magnitude below 2^31.
+std::int32_t rowOfRounded(const ChartState &state, double rounded)
+{
+    return static_cast<std::int32_t>(std::int64_t(state.OriginY) - static_cast<std::int64_t>(rounded));
+}
+
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) // b > 0
 {
     const std::int64_t q = a / b;
@@ -185,7 +191,7 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
         for (std::size_t n = 0; n < count; ++n) {
             const double v = sines[n] * unit;
             const double nearest = (v + Shifter) - Shifter;
-            cycle[n] = std::fabs(v - nearest) < limit ? rowOf(state, nearest)
+            cycle[n] = std::fabs(v - nearest) < limit ? rowOfRounded(state, nearest)
                                                       : cycleRow(state, d, column(n), omegas[c]);
         }
     }
@@ -197,7 +203,8 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
     for (std::size_t n = 0; n < count; ++n) {
         const double v = ((rows.sines[0][n] + rows.sines[1][n]) + rows.sines[2][n]) * unit;
         const double nearest = (v + Shifter) - Shifter;
-        rows.summary[n] = std::fabs(v - nearest) < limit ? rowOf(state, nearest) : summaryRow(state, d, column(n));
+        rows.summary[n] = std::fabs(v - nearest) < limit ? rowOfRounded(state, nearest)
+                                                         : summaryRow(state, d, column(n));
     }
 }
 
