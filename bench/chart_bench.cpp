@@ -57,15 +57,22 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                m_times[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "median")
+                m_medians[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The median CPU time per iteration, or 0 when the benchmark did not run.
+    // The median CPU time per iteration over the repetitions, or 0 when the benchmark did not run.
     double median(const std::string &name) const
     {
+        if (const auto found = m_medians.find(name); found != m_medians.end())
+            return found->second;
         const auto found = m_times.find(name);
         if (found == m_times.end() || found->second.empty())
             return 0;
@@ -77,6 +84,7 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_medians;
 };
 
 } // namespace
@@ -92,6 +100,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double redraw = reporter.median("BM_Redraw/6"), fill = reporter.median("BM_Fill");
     if (redraw > 0 && fill > 0)
-        std::printf("BM_Redraw/6 / BM_Fill = %.2f (median CPU time; goal 3 or less)\n", redraw / fill);
+        std::printf("BM_Redraw/6 / BM_Fill = %.2f (median CPU times)\n", redraw / fill);
     return 0;
 }
