@@ -24,6 +24,7 @@ function(kelvara_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     target_link_options(${name} PRIVATE -static) # runs under Wine with no DLLs beside it
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4") # Wine's start-up, and the first test makes the prefix
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
