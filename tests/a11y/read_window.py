@@ -312,6 +312,8 @@ def run(checks, program, scale):
     for label, node in controls.items():
         checks.table.append(f"{label} | {describe(node)}")
     checks.equal("start date", text_of(controls["DateTimePicker1"]), "24 Apr 1988")
+    for label in ["DateTimePicker1", "DateTimePicker2"]:
+        checks.true(f"{label} offers a number for its date", "Value" not in controls[label].get_interfaces())
     today = datetime.datetime.strptime(text_of(controls["DateTimePicker2"]), "%d %b %Y").date()
     for label, colour in [("ColorBox1", "Yellow"), ("ColorBox2", "Red"), ("ColorBox3", "Lime"),
                           ("ColorBox4", "Black"), ("ColorBox5", "White")]:
