@@ -365,6 +365,20 @@ def run(checks, program, scale):
         checks.true(f"panel {i} sent no name change", any(source == panel for source in renamed))
     xdotool("mousemove", 1, 1)
 
+    # A new date in a picker reaches a screen reader as its text changing. Up raises the day, the
+    # field that has the cursor when Tab brings the focus in; Down puts it back.
+    picker = controls["DateTimePicker1"]
+    changed = []
+    listener = lambda event: changed.append(event.source)
+    pyatspi.Registry.registerEventListener(listener, "object:text-changed")
+    for press, shown in [("Up", "25 Apr 1988"), ("Down", "24 Apr 1988")]:
+        changed.clear()
+        key(press)
+        wait_for(f"the start date {shown} and its text-changed event",
+                 lambda: text_of(picker) == shown and any(source == picker for source in changed))
+    pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+    checks.table.append(f"  DateTimePicker1 after Up and Down: {text_of(picker)!r}")
+
     read_dialog(checks, program, window, top)
 
     # Quit, pressed the way a screen reader presses a button, ends the program normally.
