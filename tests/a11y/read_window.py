@@ -187,7 +187,8 @@ def differences(first, second, rect):
         start = ((y + row) * width + x) * 3
         line_a, line_b = a[start:start + w * 3], b[start:start + w * 3]
         if line_a != line_b:
-            found += [(column, row) for column in range(w) if line_a[column * 3:column * 3 + 3] != line_b[column * 3:column * 3 + 3]]
+            found += [(column, row) for column in range(w)
+                      if line_a[column * 3:column * 3 + 3] != line_b[column * 3:column * 3 + 3]]
     return found
 
 
@@ -254,7 +255,7 @@ def find_control(parent, role, name):
     return wait_for(f"the control {name!r}", find)
 
 
-def walk_focus(checks, window, order, steps, back=None):
+def walk_focus(checks, order):
     """Presses Tab along order, checking what is focused after each step; returns a screenshot per
     step, taken once the focus had arrived."""
     shots = []
@@ -335,7 +336,7 @@ def run(checks, program, scale):
     top = TopLevel(TITLE, scale)
     xdotool("windowfocus", "--sync", top.id)
     order = list(controls.items())
-    shots = walk_focus(checks, window, order, len(order))
+    shots = walk_focus(checks, order)
     check_focus_looks(checks, top, order, shots, ["TrackBar1", "TrackBar2", "ScrollBar1"])
 
     # The status bar follows the mouse over the chart and tells that its panels changed.
@@ -355,8 +356,10 @@ def run(checks, program, scale):
             wait_for(f"the read-out {expected}", lambda: [p.name for p in panels] == expected)
         else:
             # Scaled, the mouse lands on other image pixels; the read-out only has to follow it.
-            wait_for(f"a read-out at ({x}, {y})", lambda: panels[0].name.count(",") == 1 and panels[1].name.endswith(
-                (" days before", " days after")) and panels[2].name.startswith("Mouse cursor at ") and panels[0].name != before)
+            wait_for(f"a read-out at ({x}, {y})",
+                     lambda: panels[0].name != before and panels[0].name.count(",") == 1
+                     and panels[1].name.endswith((" days before", " days after"))
+                     and panels[2].name.startswith("Mouse cursor at "))
         checks.equal("chart's description", chart.description, panels[1].name)
         checks.table.append(f"  mouse at chart pixel ({origin + dx}, 100): panels {[p.name for p in panels]}, "
                             f"chart description {chart.description!r}")
@@ -385,8 +388,9 @@ def run(checks, program, scale):
     quit_button = controls["BitBtn1"]
     action = quit_button.queryAction()
     action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
-    code = wait_for("the program to end after Quit", lambda: program.process.poll() is not None and [program.process.returncode])
-    checks.equal("exit code after Quit", code[0], 0)
+    ended = wait_for("the program to end after Quit",
+                     lambda: program.process.poll() is not None and [program.process.returncode])
+    checks.equal("exit code after Quit", ended[0], 0)
 
 def find_box(program, text):
     """A message box showing text, and the node that exposes the text."""
@@ -422,7 +426,7 @@ def read_dialog(checks, program, main_window, top):
     for label, text in [("MaskEdit1", "23.6884"), ("MaskEdit2", "28.4261"), ("MaskEdit3", "33.1638")]:
         checks.equal(f"{label}'s text", text_of(controls[label]), text)
     order = list(controls.items())
-    shots = walk_focus(checks, dialog, order, len(order))
+    shots = walk_focus(checks, order)
     check_focus_looks(checks, TopLevel("Changing values", top.scale), order, shots, [])
 
     # A field with an empty last position: Enter presses OK, which cannot read it.
