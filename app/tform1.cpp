@@ -4,6 +4,7 @@
 #include "app/readout.h"
 #include "periods/periodset.h"
 #include "periods/tform2.h"
+#include "platform/widgets/accessiblerole.h"
 #include "platform/widgets/colorbox.h"
 #include "platform/widgets/datepicker.h"
 #include "platform/widgets/errorreport.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+
+#include <utility>
 
 namespace kelvara {
 
@@ -40,6 +43,8 @@ TForm1::TForm1(std::unique_ptr<Registry> registry, QWidget *parent)
     if (!Form1)
         Form1 = this;
     setObjectName(QStringLiteral("Form1"));
+    // A top-level window to assistive technology, which otherwise sees a plain pane.
+    setAccessibleRole(staticMetaObject, QAccessible::Window);
     setWindowTitle(QString::fromLatin1(ProgramTitle));
     // The program sets the same icon for the whole application before it builds the window, and a
     // window without one of its own shows that; reading the pictures again would only cost time.
@@ -171,6 +176,15 @@ void TForm1::createControls()
     StatusBar1->setFont(statusFont);
     StatusBar1->setPanelText(2, QStringLiteral("Mouse cursor at"));
 
+    // Each label names the control below it for assistive technology (the "labelled by" relation,
+    // which is how a colour box is named on Linux, where its name is the current colour). No label
+    // has an access key, so nothing shows.
+    const std::pair<QLabel *, QWidget *> labelled[] = {
+        {Label4, DateTimePicker1}, {Label5, DateTimePicker2}, {Label1, ColorBox1}, {Label2, ColorBox2},
+        {Label3, ColorBox3},       {Label6, ColorBox4},       {Label8, ColorBox5},
+    };
+    for (const auto &[label, control] : labelled)
+        label->setBuddy(control);
     // What assistive technology reads for each input control: the label above it or its caption.
     DateTimePicker1->setAccessibleName(Label4->text());
     DateTimePicker2->setAccessibleName(Label5->text());

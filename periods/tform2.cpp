@@ -97,6 +97,11 @@ TForm2::TForm2(QWidget *owner)
     Label3 = makeLabel(this, "Label3", QStringLiteral("Intellectual activity period"), 104);
     Label1 = makeLabel(this, "Label1", QStringLiteral("Physical activity period"), 8);
 
+    // Each field is named by the label above it for assistive technology.
+    Label1->setBuddy(MaskEdit1);
+    Label2->setBuddy(MaskEdit2);
+    Label3->setBuddy(MaskEdit3);
+
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, MaskEdit1);
     setTabOrder(MaskEdit1, MaskEdit2);

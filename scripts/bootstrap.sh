@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick time procps
   fonts-liberation2
+  dbus at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64-posix wine64 nsis patch python3
   desktop-file-utils appstream dpkg-dev file clang-format
 )

@@ -39,6 +39,7 @@ private:
     void takeDate(QDate date);
 
     DateTime m_value = 0;
+    QString m_shownText; // what assistive technology last heard the picker show
     bool m_settingFromCode = false;
 };
 

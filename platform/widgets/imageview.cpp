@@ -1,5 +1,7 @@
 #include "platform/widgets/imageview.h"
 
+#include "platform/widgets/accessiblerole.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +13,7 @@ namespace kelvara {
 ImageView::ImageView(QWidget *parent)
     : QWidget(parent)
 {
+    setAccessibleRole(staticMetaObject, QAccessible::Graphic);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

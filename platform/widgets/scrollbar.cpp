@@ -1,5 +1,7 @@
 #include "platform/widgets/scrollbar.h"
 
+#include "platform/widgets/focusframe.h"
+
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
@@ -91,6 +93,13 @@ void ScrollBar::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void ScrollBar::paintEvent(QPaintEvent *event)
+{
+    QScrollBar::paintEvent(event);
+    if (hasFocus())
+        drawFocusFrame(this, rect().adjusted(1, 1, -1, -1));
 }
 
 } // namespace kelvara

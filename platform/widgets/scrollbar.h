@@ -23,6 +23,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The style shows no focus on a scroll bar; a dotted frame just inside its edge shows it.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace kelvara

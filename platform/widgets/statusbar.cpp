@@ -1,5 +1,7 @@
 #include "platform/widgets/statusbar.h"
 
+#include "platform/widgets/accessiblerole.h"
+
 #include <QLabel>
 
 namespace kelvara {
@@ -8,6 +10,9 @@ StatusBar::StatusBar(int firstWidth, int secondWidth, QWidget *parent)
     : QWidget(parent)
     , m_widths{firstWidth, secondWidth}
 {
+    // A screen reader's "read the status bar" looks for the role, then reads the panels, the
+    // bar's children, left to right.
+    setAccessibleRole(staticMetaObject, QAccessible::StatusBar);
     for (int i = 0; i < PanelCount; ++i) {
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("Panel%1").arg(i));

@@ -1,5 +1,7 @@
 #include "platform/widgets/trackbar.h"
 
+#include "platform/widgets/focusframe.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -93,6 +95,13 @@ void TrackBar::mouseReleaseEvent(QMouseEvent *event)
         m_tracking = false;
         emit changed();
     }
+}
+
+void TrackBar::paintEvent(QPaintEvent *event)
+{
+    QSlider::paintEvent(event);
+    if (hasFocus())
+        drawFocusFrame(this, rect().adjusted(1, 1, -1, -1));
 }
 
 } // namespace kelvara

@@ -25,6 +25,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // The style marks the focus only by a tint of the handle; a dotted frame just inside the edge
+    // shows it plainly.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     static bool isMovementKey(int key);

@@ -1,0 +1,474 @@
+#!/usr/bin/python3
+"""Starts the program on the X display of its environment and reads its window from outside
+through the accessibility bus, as a screen reader does: the role, name and value of every control,
+the status bar's panels after the mouse moves over the chart, the focus along the tab order with
+the Tab key, the period dialog and its message boxes. Compares screenshots of each focusable
+control with and without the focus.
+
+Runs inside a D-Bus session (dbus-run-session) and on an X server (xvfb-run). Exits with 77 when
+the accessibility bus cannot start there."""
+
+import argparse
+import datetime
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TITLE = "Kelvara by Quorvex v1.1"
+WAIT = 20  # seconds: the bound on every wait; polling ends as soon as the state is reached
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def accessibility_bus_address():
+    """The accessibility bus's address, asked of the session bus, which starts it on demand."""
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        return None
+    try:
+        reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                               capture_output=True, text=True, timeout=WAIT)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return reply.stdout if reply.returncode == 0 and "unix:" in reply.stdout else None
+
+
+if accessibility_bus_address() is None:
+    print("SKIP: the accessibility bus (at-spi2-core) cannot start in this session", file=sys.stderr)
+    sys.exit(SKIP)
+
+import pyatspi  # noqa: E402  (needs the bus that was just checked)
+from gi.repository import GLib  # noqa: E402
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(what, condition):
+    """Polls condition until it gives a true value, for at most WAIT seconds."""
+    deadline = time.monotonic() + WAIT
+    while True:
+        pump()
+        try:
+            value = condition()
+        except Exception:  # an object that went away or is not there yet
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def has_state(node, state):
+    return node.getState().contains(state)
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+class TopLevel:
+    """An X window of the program, and the screen's pixels of its controls: the bus gives places in
+    logical pixels, which the scale factor turns into the screen's."""
+
+    def __init__(self, title, scale):
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
+                               capture_output=True, text=True, timeout=WAIT).stdout.split()
+        if not found:
+            fail(f"no window {title!r} on the display")
+        self.id = found[0]
+        self.scale = scale
+
+    def rect(self, node):
+        x, y, w, h = extents(node)
+        left, top = math.floor(x * self.scale), math.floor(y * self.scale)
+        right, bottom = math.ceil((x + w) * self.scale), math.ceil((y + h) * self.scale)
+        return left, top, right - left, bottom - top
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def value_of(node):
+    v = node.queryValue()
+    return v.currentValue, v.minimumValue, v.maximumValue
+
+
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+class Program:
+    def __init__(self, path, scale):
+        self.home = tempfile.TemporaryDirectory()
+        env = dict(os.environ)
+        env.update({
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_QPA_PLATFORM": "xcb",
+            "XDG_CONFIG_HOME": os.path.join(self.home.name, "config"),
+            "XDG_RUNTIME_DIR": self.home.name,
+            "LC_ALL": "C",
+            "LANG": "C",
+        })
+        if scale != 1:
+            env["QT_SCALE_FACTOR"] = str(scale)
+        self.process = subprocess.Popen([path], env=env)
+        self.app = wait_for("the program on the accessibility bus", self.find_app)
+
+    def find_app(self):
+        if self.process.poll() is not None:
+            fail(f"the program ended early with exit code {self.process.returncode}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def window(self, role, name):
+        def find():
+            for node in children(self.app):
+                if node.getRole() == role and node.name == name and has_state(node, pyatspi.STATE_SHOWING):
+                    return node
+            return None
+        return wait_for(f"the window {name!r}", find)
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.home.cleanup()
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=WAIT)
+
+
+def key(name):
+    xdotool("key", "--clearmodifiers", name)
+
+
+def screenshot():
+    """The whole screen as rows of RGB bytes."""
+    out = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True, timeout=WAIT).stdout
+    size = subprocess.run(["xdpyinfo"], capture_output=True, text=True, check=True, timeout=WAIT).stdout
+    width = int(size.split("dimensions:")[1].split("x")[0])
+    return out, width
+
+
+def differences(first, second, rect):
+    """The positions inside rect, relative to its top-left corner, where two screenshots differ."""
+    (a, width), (b, _) = first, second
+    x, y, w, h = rect
+    found = []
+    for row in range(h):
+        start = ((y + row) * width + x) * 3
+        line_a, line_b = a[start:start + w * 3], b[start:start + w * 3]
+        if line_a != line_b:
+            found += [(column, row) for column in range(w)
+                      if line_a[column * 3:column * 3 + 3] != line_b[column * 3:column * 3 + 3]]
+    return found
+
+
+def framed_sides(found, rect, band=3, share=0.3):
+    """How many of the four sides of rect show the change along at least share of their length,
+    within band pixels of the edge: 4 for a frame, fewer for a tint of a part."""
+    _, _, w, h = rect
+    sides = [set() for _ in range(4)]
+    for column, row in found:
+        if row < band:
+            sides[0].add(column)
+        if row >= h - band:
+            sides[1].add(column)
+        if column < band:
+            sides[2].add(row)
+        if column >= w - band:
+            sides[3].add(row)
+    lengths = [w, w, h, h]
+    return sum(1 for side, length in zip(sides, lengths) if len(side) >= share * length)
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+        self.table = []
+
+    def equal(self, what, actual, expected):
+        if actual != expected:
+            self.failures.append(f"{what}: {actual!r}, expected {expected!r}")
+
+    def true(self, what, condition):
+        if not condition:
+            self.failures.append(what)
+
+    def finish(self):
+        for line in self.table:
+            print(line)
+        for failure in self.failures:
+            print(f"FAIL: {failure}", file=sys.stderr)
+        return 1 if self.failures else 0
+
+
+def describe(node):
+    """role | name | value, as a screen reader gets them."""
+    value = ""
+    if "Value" in node.get_interfaces():
+        current, low, high = value_of(node)
+        value = f"{current:g} of {low:g} to {high:g}"
+    elif "Text" in node.get_interfaces():
+        value = repr(text_of(node))
+    labels = labelled_by(node)
+    label = f" (labelled by {', '.join(repr(n) for n in labels)})" if labels else ""
+    return f"{node.getRoleName()} | {node.name!r}{label} | {value}"
+
+
+def find_control(parent, role, name):
+    """A child of parent in that role, named so or labelled so (a colour box on Linux is named by
+    its current colour and labelled by the caption above it)."""
+    def find():
+        for node in children(parent):
+            if node.getRole() == role and (node.name == name or name in labelled_by(node)):
+                return node
+        return None
+    return wait_for(f"the control {name!r}", find)
+
+
+def walk_focus(checks, order):
+    """Presses Tab along order, checking what is focused after each step; returns a screenshot per
+    step, taken once the focus had arrived."""
+    shots = []
+    for step, (label, node) in enumerate(order):
+        if step > 0:
+            key("Tab")
+        wait_for(f"the focus on {label} after {step} Tab presses",
+                 lambda: has_state(node, pyatspi.STATE_FOCUSED))
+        others = [other for other, n in order if n is not node and has_state(n, pyatspi.STATE_FOCUSED)]
+        checks.true(f"{label} and {others} focused at once", not others)
+        shots.append(screenshot())
+    key("Tab")
+    wait_for(f"the focus back on {order[0][0]} after a full round",
+             lambda: has_state(order[0][1], pyatspi.STATE_FOCUSED))
+    shots.append(screenshot())
+    return shots
+
+
+def check_focus_looks(checks, top, order, shots, framed):
+    """Each control looks different with the focus than after the focus has left it; the controls
+    in framed show it as a frame along all four sides, as the buttons do."""
+    for step, (label, node) in enumerate(order):
+        rect = top.rect(node)
+        found = differences(shots[step], shots[step + 1], rect)
+        sides = framed_sides(found, rect)
+        checks.table.append(f"  focus on {label}: {len(found)} pixels differ, along {sides} of 4 sides")
+        checks.true(f"{label} looks the same with and without the focus", found)
+        if label in framed:
+            checks.true(f"{label} shows no focus frame ({sides} of 4 sides)", sides == 4)
+
+
+def run(checks, program, scale):
+    window = program.window(pyatspi.ROLE_FRAME, TITLE)
+    r = pyatspi
+    controls = {
+        "DateTimePicker1": find_control(window, r.ROLE_SPIN_BUTTON, "Start date"),
+        "DateTimePicker2": find_control(window, r.ROLE_SPIN_BUTTON, "Current date"),
+        "ColorBox1": find_control(window, r.ROLE_COMBO_BOX, "Physical biorythm color"),
+        "ColorBox2": find_control(window, r.ROLE_COMBO_BOX, "Emotional biorythm color"),
+        "ColorBox3": find_control(window, r.ROLE_COMBO_BOX, "Intellectual biorythm color"),
+        "Button2": find_control(window, r.ROLE_PUSH_BUTTON, "Apply and redraw"),
+        "ColorBox4": find_control(window, r.ROLE_COMBO_BOX, "Background color"),
+        "BitBtn1": find_control(window, r.ROLE_PUSH_BUTTON, "Quit"),
+        "TrackBar1": find_control(window, r.ROLE_SLIDER, "Unit height"),
+        "TrackBar2": find_control(window, r.ROLE_SLIDER, "Day width"),
+        "ScrollBar1": find_control(window, r.ROLE_SCROLL_BAR, "Day offset"),
+        "ColorBox5": find_control(window, r.ROLE_COMBO_BOX, "Summary biorythm color"),
+        "Button1": find_control(window, r.ROLE_PUSH_BUTTON, "Change period values"),
+    }
+    chart = find_control(window, r.ROLE_IMAGE, "Chart")
+    status = wait_for("the status bar", lambda: [n for n in children(window) if n.getRole() == r.ROLE_STATUS_BAR][0])
+
+    # What every control reads at start.
+    checks.table.append(f"Form1 | {describe(window)}")
+    for label, node in controls.items():
+        checks.table.append(f"{label} | {describe(node)}")
+    checks.equal("start date", text_of(controls["DateTimePicker1"]), "24 Apr 1988")
+    for label in ["DateTimePicker1", "DateTimePicker2"]:
+        checks.true(f"{label} offers a number for its date", "Value" not in controls[label].get_interfaces())
+    today = datetime.datetime.strptime(text_of(controls["DateTimePicker2"]), "%d %b %Y").date()
+    for label, colour in [("ColorBox1", "Yellow"), ("ColorBox2", "Red"), ("ColorBox3", "Lime"),
+                          ("ColorBox4", "Black"), ("ColorBox5", "White")]:
+        checks.equal(f"{label}'s colour", controls[label].name, colour)
+    checks.equal("TrackBar1's value", value_of(controls["TrackBar1"]), (22, 2, 22))
+    checks.equal("TrackBar2's value", value_of(controls["TrackBar2"]), (2, 2, 22))
+    checks.equal("ScrollBar1's value", value_of(controls["ScrollBar1"]), (0, -100, 100))
+    checks.table.append(f"Image1 | {describe(chart)} | description {chart.description!r}")
+    checks.equal("chart's description at start", chart.description, "")
+    panels = children(status)
+    checks.table.append(f"StatusBar1 | {describe(status)}")
+    for i, panel in enumerate(panels):
+        checks.table.append(f"  panel {i} | {describe(panel)}")
+    checks.equal("status bar panels at start", [p.name for p in panels], ["", "", "Mouse cursor at"])
+    lefts = [extents(p)[0] for p in panels]
+    checks.equal("status bar panels from left to right", lefts, sorted(lefts))
+
+    # Tab moves the focus along the tab order; each control looks different while it has it.
+    top = TopLevel(TITLE, scale)
+    xdotool("windowfocus", "--sync", top.id)
+    order = list(controls.items())
+    shots = walk_focus(checks, order)
+    check_focus_looks(checks, top, order, shots, ["TrackBar1", "TrackBar2", "ScrollBar1"])
+
+    # The status bar follows the mouse over the chart and tells that its panels changed.
+    renamed = []
+    listener = lambda event: renamed.append(event.source)
+    pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
+    cx, cy, _, _ = top.rect(chart)
+    origin = 372  # the centre column at the design size; one day is 6 pixels wide at start
+    readings = [(0, "0 days before", 0), (13, "2 days after", 2), (-6, "1 days before", -2)]
+    for dx, days, shown in readings:
+        x, y = cx + origin + dx, cy + 100
+        before = panels[0].name
+        xdotool("mousemove", x, y)
+        date = today + datetime.timedelta(days=shown)
+        expected = [f"{origin + dx},100", days, f"Mouse cursor at {date.day} {date:%b %Y}"]
+        if scale == 1:
+            wait_for(f"the read-out {expected}", lambda: [p.name for p in panels] == expected)
+        else:
+            # Scaled, the mouse lands on other image pixels; the read-out only has to follow it.
+            wait_for(f"a read-out at ({x}, {y})",
+                     lambda: panels[0].name != before and panels[0].name.count(",") == 1
+                     and panels[1].name.endswith((" days before", " days after"))
+                     and panels[2].name.startswith("Mouse cursor at "))
+        checks.equal("chart's description", chart.description, panels[1].name)
+        checks.table.append(f"  mouse at chart pixel ({origin + dx}, 100): panels {[p.name for p in panels]}, "
+                            f"chart description {chart.description!r}")
+    pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")
+    for i, panel in enumerate(panels):
+        checks.true(f"panel {i} sent no name change", any(source == panel for source in renamed))
+    xdotool("mousemove", 1, 1)
+
+    # A new date in a picker reaches a screen reader as its text changing. Up raises the day, the
+    # field that has the cursor when Tab brings the focus in; Down puts it back.
+    picker = controls["DateTimePicker1"]
+    changed = []
+    listener = lambda event: changed.append(event.source)
+    pyatspi.Registry.registerEventListener(listener, "object:text-changed")
+    for press, shown in [("Up", "25 Apr 1988"), ("Down", "24 Apr 1988")]:
+        changed.clear()
+        key(press)
+        wait_for(f"the start date {shown} and its text-changed event",
+                 lambda: text_of(picker) == shown and any(source == picker for source in changed))
+    pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+    checks.table.append(f"  DateTimePicker1 after Up and Down: {text_of(picker)!r}")
+
+    read_dialog(checks, program, window, top)
+
+    # Quit, pressed the way a screen reader presses a button, ends the program normally.
+    quit_button = controls["BitBtn1"]
+    action = quit_button.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+    ended = wait_for("the program to end after Quit",
+                     lambda: program.process.poll() is not None and [program.process.returncode])
+    checks.equal("exit code after Quit", ended[0], 0)
+
+def find_box(program, text):
+    """A message box showing text, and the node that exposes the text."""
+    def find():
+        for node in children(program.app):
+            if node.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and has_state(node, pyatspi.STATE_SHOWING):
+                for part in [node] + children(node):
+                    if text in (part.name, part.description):
+                        return node, part
+        return None
+    return wait_for(f"a message box saying {text!r}", find)
+
+
+def read_dialog(checks, program, main_window, top):
+    # Shift+Tab from the first control goes back to "Change period values"; Space presses it.
+    key("shift+Tab")
+    button = find_control(main_window, pyatspi.ROLE_PUSH_BUTTON, "Change period values")
+    wait_for("the focus on Button1 after Shift+Tab", lambda: has_state(button, pyatspi.STATE_FOCUSED))
+    key("space")
+    dialog = program.window(pyatspi.ROLE_DIALOG, "Changing values")
+    r = pyatspi
+    controls = {
+        "BitBtn1": find_control(dialog, r.ROLE_PUSH_BUTTON, "OK"),
+        "BitBtn2": find_control(dialog, r.ROLE_PUSH_BUTTON, "Cancel"),
+        "MaskEdit1": find_control(dialog, r.ROLE_TEXT, "Physical activity period"),
+        "MaskEdit2": find_control(dialog, r.ROLE_TEXT, "Emotional activity period"),
+        "MaskEdit3": find_control(dialog, r.ROLE_TEXT, "Intellectual activity period"),
+        "Button1": find_control(dialog, r.ROLE_PUSH_BUTTON, "Use default values"),
+    }
+    checks.table.append(f"Form2 | {describe(dialog)}")
+    for label, node in controls.items():
+        checks.table.append(f"Form2.{label} | {describe(node)}")
+    for label, text in [("MaskEdit1", "23.6884"), ("MaskEdit2", "28.4261"), ("MaskEdit3", "33.1638")]:
+        checks.equal(f"{label}'s text", text_of(controls[label]), text)
+    order = list(controls.items())
+    shots = walk_focus(checks, order)
+    check_focus_looks(checks, TopLevel("Changing values", top.scale), order, shots, [])
+
+    # A field with an empty last position: Enter presses OK, which cannot read it.
+    field = controls["MaskEdit1"]
+    key("Tab")
+    key("Tab")
+    wait_for("the focus on MaskEdit1", lambda: has_state(field, pyatspi.STATE_FOCUSED))
+    key("End")
+    key("BackSpace")
+    wait_for("the physical period 23.688_", lambda: text_of(field).startswith("23.688") and text_of(field) != "23.6884")
+    key("Return")
+    box, part = find_box(program, "Wrong input. Please check numbers")
+    checks.table.append(f"plain message | {describe(box)} | text read from {describe(part)}")
+    key("Return")
+    wait_for("the plain message to close", lambda: not has_state(box, pyatspi.STATE_SHOWING))
+    # Leaving the edited field with an empty position is refused with the error report.
+    key("Tab")
+    box, part = find_box(program, "Invalid input value.  Use escape key to abandon changes.")
+    checks.table.append(f"error report | {describe(box)} | text read from {describe(part)}")
+    key("Return")
+    wait_for("the error report to close", lambda: not has_state(box, pyatspi.STATE_SHOWING))
+    # Esc puts the text back, a second Esc presses Cancel.
+    key("Escape")
+    wait_for("the physical period back at 23.6884", lambda: text_of(field) == "23.6884")
+    key("Escape")
+    wait_for("the dialog to close", lambda: not has_state(dialog, pyatspi.STATE_SHOWING))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--scale", type=float, default=1)
+    args = parser.parse_args()
+
+    checks = Checks()
+    program = Program(args.program, args.scale)
+    try:
+        run(checks, program, args.scale)
+    finally:
+        program.end()
+    sys.exit(checks.finish())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs read_window.py with the program on a virtual X display, inside a D-Bus session of its own
+# from which the accessibility bus starts. Exits with 77 (skipped) when no such session can start.
+set -uo pipefail
+here=$(dirname "$0")
+if ! command -v dbus-run-session >/dev/null || ! dbus-run-session -- true 2>/dev/null; then
+  echo "SKIP: no D-Bus session can start here, so neither can the accessibility bus" >&2
+  exit 77
+fi
+# A random first display number keeps tests that start X servers at the same time apart.
+exec xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
+  dbus-run-session -- "$here/read_window.py" "$@"
