@@ -132,6 +132,8 @@ std::optional<RegValue> parseValueLine(std::string_view s)
 {
     RegValue value;
     std::size_t i = 0;
+    if (s.empty()) // a lone continuation joined to a blank line
+        return std::nullopt;
     if (s.front() == '@') {
         i = 1;
     } else if (s.front() == '"') {

@@ -87,6 +87,7 @@ TEST(RegDocument, RefusesWhatIsNotAnExportFileOrHoldsABrokenValue)
         {"text after a string", head + "\"tf\"=\"a\"b\r\n"},
         {"missing equals sign", head + "\"tf\" hex:01\r\n"},
         {"half a section header", head + "[HKEY_CURRENT_USER\r\n"},
+        {"lone continuation before a blank line", head + "\\\r\n\r\n"},
         {"larger than the limit", "REGEDIT4\r\n" + std::string(RegDocument::MaxBytes, ';')},
     };
     for (const Case &c : cases)
