@@ -2,11 +2,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS = -G Ninja -DKELVARA_WERROR=ON
 
-.PHONY: all bootstrap build run test test-asan test-windows windows bench install package clean
+.PHONY: all bootstrap build run test test-asan test-windows windows fuzz bench install package clean
 
 all: build
 
@@ -45,6 +47,12 @@ test-windows: build
 	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD) -DKELVARA_WERROR=ON
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each fuzz target for FUZZ_SECONDS from its seed corpus, with libFuzzer, ASan and UBSan.
+fuzz: bootstrap
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # The chart's redraw, one step of a slider or scroll bar drag on the window, and start-up time and
 # memory against a bare Qt window on a virtual display.
 bench: build
@@ -61,4 +69,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD)

@@ -12,6 +12,7 @@ packages=(
   dbus at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64-posix wine64 nsis patch python3
   desktop-file-utils appstream dpkg-dev file clang-format
+  clang-14 libfuzzer-14-dev
 )
 
 missing=()

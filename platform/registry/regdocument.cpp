@@ -295,7 +295,8 @@ std::optional<RegDocument> RegDocument::parse(std::string_view bytes, std::strin
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
-            sawCrLf = sawCrLf || terminated;
+            // A last line left ending in a CR reads back the same only when written with CR LF.
+            sawCrLf = sawCrLf || terminated || (!line.empty() && line.back() == '\r');
         }
         sawLineFeed = sawLineFeed || terminated;
         lines.push_back(line);

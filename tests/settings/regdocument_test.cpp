@@ -133,6 +133,26 @@ TEST(RegDocument, KeepsEverythingElseWordForWord)
     }
 }
 
+TEST(RegDocument, WritesOddLineEndsSoTheyReadBackTheSame)
+{
+    const std::string files[] = {
+        "REGEDIT4\nkept\r\r",
+        "REGEDIT4\nkept\r",
+        "REGEDIT4\r\nkept\r\r\n",
+        "REGEDIT4\n[HKEY_CURRENT_USER\\Kelvara\\reg]\n\"tf\"=hex:01\r",
+    };
+    for (const std::string &file : files) {
+        SCOPED_TRACE(::testing::PrintToString(file));
+        const auto document = RegDocument::parse(file, Key);
+        ASSERT_TRUE(document);
+        const std::string saved = document->serialize();
+        const auto reread = RegDocument::parse(saved, Key);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->values(), document->values());
+        EXPECT_EQ(reread->serialize(), saved);
+    }
+}
+
 TEST(RegDocument, WritesUtf16BackAsUtf16)
 {
     const std::string file = utf16LE("Windows Registry Editor Version 5.00\r\n\r\n"
