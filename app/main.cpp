@@ -14,6 +14,7 @@ int main(int, char *argv[])
     QApplication app(argumentCount, argv);
     setApplicationTitle(QString::fromLatin1(ProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(ProgramTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvara.Kelvara")); // ties the window to its menu entry
 

@@ -110,20 +110,21 @@ void TForm1::createControls()
     DateTimePicker1->setValue(SettingsStore::DesignedStart);
     DateTimePicker2 = new DatePicker(this);
     place(DateTimePicker2, "DateTimePicker2", 88, 24, 81, 21);
-    DateTimePicker2->setValue(38595.718658669);
+    DateTimePicker2->setValue(DesignedCurrent);
 
     Image1 = new ImageView(this);
     place(Image1, "Image1", 32, 56, 745, 513);
 
     ColorBox1 = new ColorBox(ColorBox::Style::StandardColors, this);
     place(ColorBox1, "ColorBox1", 784, 136, 145, 22);
-    ColorBox1->setColor(rgb(255, 255, 0));
+    const ChartColors defaults;
+    ColorBox1->setColor(defaults.physical);
     ColorBox2 = new ColorBox(ColorBox::Style::StandardColors, this);
     place(ColorBox2, "ColorBox2", 784, 192, 145, 22);
-    ColorBox2->setColor(rgb(255, 0, 0));
+    ColorBox2->setColor(defaults.emotional);
     ColorBox3 = new ColorBox(ColorBox::Style::StandardColors, this);
     place(ColorBox3, "ColorBox3", 784, 248, 145, 22);
-    ColorBox3->setColor(rgb(0, 255, 0));
+    ColorBox3->setColor(defaults.intellectual);
 
     Label1 = createLabel("Label1", QStringLiteral("Physical biorythm color"), 784, 112);
     Label2 = createLabel("Label2", QStringLiteral("Emotional biorythm color"), 784, 168);
@@ -138,7 +139,7 @@ void TForm1::createControls()
 
     ColorBox4 = new ColorBox(ColorBox::Style::StandardColors, this);
     place(ColorBox4, "ColorBox4", 784, 80, 145, 22);
-    ColorBox4->setColor(colors::Black);
+    ColorBox4->setColor(defaults.background);
 
     BitBtn1 = new QPushButton(abortGlyph(), QStringLiteral("Quit"), this);
     place(BitBtn1, "BitBtn1", 784, 376, 145, 25);
@@ -163,7 +164,7 @@ void TForm1::createControls()
 
     ColorBox5 = new ColorBox(ColorBox::Style::WithCustomColor, this);
     place(ColorBox5, "ColorBox5", 784, 304, 145, 22);
-    ColorBox5->setColor(colors::White);
+    ColorBox5->setColor(defaults.summary);
 
     Button1 = new QPushButton(QStringLiteral("Change period values"), this);
     place(Button1, "Button1", 784, 16, 145, 25);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/programinfo.h"
 #include "chart/chartstate.h"
 #include "chart/renderer.h"
 #include "platform/registry/registry.h"
@@ -23,9 +24,6 @@ class StatusBar;
 class TForm2;
 class TrackBar;
 
-// The window's caption and the application's title.
-inline constexpr char ProgramTitle[] = "Kelvara by Quorvex v1.1";
-
 // The main window: builds its controls, wires their events, runs the start-up sequence and asks
 // the close query on every way out. Each handler runs through guarded(), so an error that escapes
 // one becomes the error report and the next event is handled as usual.
@@ -34,6 +32,9 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
+    // The current date picker's designed value, shown until the start-up puts today in: 31 August
+    // 2005, 17:14:52.
+    static constexpr DateTime DesignedCurrent = 38595.718658669;
     // Builds the window at the screen's scale, runs FormCreate with the settings of the given
     // registry, and creates the hidden period dialog; the window stays hidden.
     explicit TForm1(std::unique_ptr<Registry> registry = createUserRegistry(), QWidget *parent = nullptr);

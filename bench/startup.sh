@@ -16,7 +16,7 @@ rounds=${ROUNDS:-20}
 names=("kelvara" "bare window" "bare + text")
 probes=("$build/bench/kelvara_probe" "$build/bench/kelvara_bare_probe" "$build/bench/kelvara_bare_text_probe")
 plains=("$build/kelvara" "$build/bench/kelvara_bare" "$build/bench/kelvara_bare_text")
-titles=("Kelvara by Quorvex v1.1" "Bare window" "Bare window")
+titles=("$(cat "$build/program-title")" "Bare window" "Bare window")
 
 for file in "${probes[@]}" "${plains[@]}" /usr/bin/time; do
   [[ -x "$file" ]] || { echo "startup: $file is missing; build first" >&2; exit 1; }

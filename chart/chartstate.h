@@ -25,6 +25,7 @@ struct ChartState
     double IntellectualOmega = 0;
 };
 
+// The colours the chart is drawn in; as constructed, the colour boxes' designed choices.
 struct ChartColors
 {
     Color background = colors::Black;    // ColorBox4

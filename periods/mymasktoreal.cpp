@@ -17,11 +17,11 @@ long long wholeNumber(std::string_view part)
     if (i < part.size() && (part[i] == '+' || part[i] == '-'))
         negative = part[i++] == '-';
     if (i == part.size())
-        throw Error('"' + std::string(part) + "\" is not a whole number");
+        throw Error(formatMessage(messages::NotAWholeNumber, {part}));
     long long value = 0;
     for (; i < part.size(); ++i) {
         if (part[i] < '0' || part[i] > '9')
-            throw Error('"' + std::string(part) + "\" is not a whole number");
+            throw Error(formatMessage(messages::NotAWholeNumber, {part}));
         value = value * 10 + (part[i] - '0');
     }
     return negative ? -value : value;

@@ -1,5 +1,6 @@
 #include "periods/tform2.h"
 
+#include "chart/frequency.h"
 #include "periods/mymasktoreal.h"
 #include "platform/core/error.h"
 #include "platform/widgets/errorreport.h"
@@ -15,9 +16,10 @@ namespace kelvara {
 
 namespace {
 
-const QString DefaultPhysicalText = QStringLiteral("23.6884");
-const QString DefaultEmotionalText = QStringLiteral("28.4261");
-const QString DefaultIntellectualText = QStringLiteral("33.1638");
+QString fieldText(std::string_view latin1)
+{
+    return QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
+}
 
 enum class Glyph
 {
@@ -89,9 +91,9 @@ TForm2::TForm2(QWidget *owner)
     BitBtn1->setDefault(true);
     BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Cancel"), QRect(88, 192, 73, 25));
     BitBtn2->setIcon(glyphIcon(Glyph::Cross));
-    MaskEdit1 = makePeriodField(this, "MaskEdit1", DefaultPhysicalText, 24);
-    MaskEdit2 = makePeriodField(this, "MaskEdit2", DefaultEmotionalText, 72);
-    MaskEdit3 = makePeriodField(this, "MaskEdit3", DefaultIntellectualText, 120);
+    MaskEdit1 = makePeriodField(this, "MaskEdit1", fieldText(DefaultPhysicalPeriodText), 24);
+    MaskEdit2 = makePeriodField(this, "MaskEdit2", fieldText(DefaultEmotionalPeriodText), 72);
+    MaskEdit3 = makePeriodField(this, "MaskEdit3", fieldText(DefaultIntellectualPeriodText), 120);
     Button1 = makeButton(this, "Button1", QStringLiteral("Use default values"), QRect(8, 152, 153, 25));
     Label2 = makeLabel(this, "Label2", QStringLiteral("Emotional activity period"), 56);
     Label3 = makeLabel(this, "Label3", QStringLiteral("Intellectual activity period"), 104);
@@ -124,9 +126,9 @@ bool TForm2::execModal()
 
 void TForm2::Button1Click(QObject *)
 {
-    MaskEdit1->setMaskedText(DefaultPhysicalText);
-    MaskEdit2->setMaskedText(DefaultEmotionalText);
-    MaskEdit3->setMaskedText(DefaultIntellectualText);
+    MaskEdit1->setMaskedText(fieldText(DefaultPhysicalPeriodText));
+    MaskEdit2->setMaskedText(fieldText(DefaultEmotionalPeriodText));
+    MaskEdit3->setMaskedText(fieldText(DefaultIntellectualPeriodText));
 }
 
 void TForm2::BitBtn1Click(QObject *)
@@ -137,7 +139,7 @@ void TForm2::BitBtn1Click(QObject *)
         m_periodSet.IntellectualPeriod = mymasktoreal(MaskEdit3->maskedText().toStdString());
     } catch (const Error &) {
         // The periods read so far keep their new values; nobody reads them before a full OK.
-        showPlainMessage(QStringLiteral("Wrong input. Please check numbers"));
+        showPlainMessage(QString::fromUtf8(messages::WrongInput));
         return;
     }
     accept();

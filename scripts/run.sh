@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=${1:-build}
 program="$build/kelvara"
-title="Kelvara by Quorvex v1.1"
+title=$(cat "$build/program-title")
 
 if [[ -n "${DISPLAY:-}" ]]; then
   exec "$program"

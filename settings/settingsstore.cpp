@@ -36,12 +36,12 @@ ReadResult readDouble(Registry &registry, const char *name)
         return {};
     case QueryStatus::MoreData:
     case QueryStatus::Failed:
-        return {ReadStatus::Unreadable, 0, settingsMessage(messages::FailedToGetData, name)};
+        return {ReadStatus::Unreadable, 0, formatMessage(messages::FailedToGetData, {name})};
     case QueryStatus::Success:
         break;
     }
     if (query.type != RegBinary || query.size != bytes.size())
-        return {ReadStatus::Unreadable, 0, settingsMessage(messages::InvalidDataType, name)};
+        return {ReadStatus::Unreadable, 0, formatMessage(messages::InvalidDataType, {name})};
     std::uint64_t bits = 0;
     for (int k = 7; k >= 0; --k)
         bits = bits << 8 | bytes[k];
@@ -57,6 +57,13 @@ std::array<std::uint8_t, 8> littleEndianBytes(double value)
         bits >>= 8;
     }
     return bytes;
+}
+
+// The backend's own account of a failed open or set, or the pattern's message for the value.
+std::string failure(const Registry &registry, const char *pattern, const char *name)
+{
+    std::string message = registry.failureMessage();
+    return message.empty() ? formatMessage(pattern, {name}) : message;
 }
 
 // Closes the key however a use ends.
@@ -78,20 +85,7 @@ private:
     bool m_opened = false;
 };
 
-// 1 January 1601 and 31 December 9999 as day numbers: the start picker's range.
-constexpr DayNumber FirstShowableDay = 584389;
-constexpr DayNumber LastShowableDay = 3652059;
-
 } // namespace
-
-std::string settingsMessage(const char *pattern, std::string_view name)
-{
-    std::string message = pattern;
-    const std::size_t at = message.find("%s");
-    if (at != std::string::npos)
-        message.replace(at, 2, name);
-    return message;
-}
 
 SettingsStore::SettingsStore(Registry &registry)
     : m_registry(registry)
@@ -118,8 +112,10 @@ bool SettingsStore::isShowableStart(DateTime value)
     // The coarse bounds keep toTimeStamp() away from values it refuses.
     if (!std::isfinite(value) || value < -200000.0 || value > 3000000.0)
         return false;
+    static const DayNumber first = dayNumber(FirstPickerDate);
+    static const DayNumber last = dayNumber(LastPickerDate);
     const DayNumber day = toTimeStamp(value).Date;
-    return day >= FirstShowableDay && day <= LastShowableDay;
+    return day >= first && day <= last;
 }
 
 SettingsLoadResult SettingsStore::load(ChartState &state, DateTime &start)
@@ -142,7 +138,7 @@ SettingsLoadResult SettingsStore::load(ChartState &state, DateTime &start)
     };
     // A key that cannot be opened is reported once, at the first value, as its read would fail.
     if (!use.opened())
-        result.messages.push_back(settingsMessage(messages::FailedToGetData, fields[0].name));
+        result.messages.push_back(failure(m_registry, messages::FailedToGetData, fields[0].name));
     for (const Field &field : fields) {
         ReadResult read = use.opened() ? readDouble(m_registry, field.name) : ReadResult{};
         if (read.status == ReadStatus::Read) {
@@ -172,7 +168,7 @@ std::vector<std::string> SettingsStore::save(const ChartState &state, DateTime s
     for (const auto &[name, value] : values) {
         const auto bytes = littleEndianBytes(value);
         if (!m_registry.set(name, RegBinary, bytes.data(), std::uint32_t(bytes.size())))
-            throw Error(settingsMessage(messages::FailedToSetData, name));
+            throw Error(failure(m_registry, messages::FailedToSetData, name));
     }
     return notices;
 }

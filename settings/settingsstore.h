@@ -11,16 +11,6 @@ namespace kelvara {
 
 class Registry;
 
-namespace messages {
-// %s is the value's name.
-inline constexpr const char *FailedToGetData = "Failed to get data for '%s'";
-inline constexpr const char *InvalidDataType = "Invalid data type for '%s'";
-inline constexpr const char *FailedToSetData = "Failed to set data for '%s'";
-} // namespace messages
-
-// The pattern with %s replaced by the value's name.
-std::string settingsMessage(const char *pattern, std::string_view name);
-
 // What a load leaves for the error report, one message per report, in order. Empty when every
 // setting was read, or was simply absent (a first run).
 struct SettingsLoadResult

@@ -39,6 +39,11 @@ struct CivilDate
     friend bool operator==(const CivilDate &, const CivilDate &) = default;
 };
 
+// The dates a date picker offers, from the first day of the registry's file times to the last
+// four-digit year.
+inline constexpr CivilDate FirstPickerDate{1601, 1, 1};
+inline constexpr CivilDate LastPickerDate{9999, 12, 31};
+
 DayNumber dayNumber(CivilDate date);
 CivilDate civilDate(DayNumber day);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/messages.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -16,12 +18,5 @@ public:
 // The error report's text: the message, with "." appended only when its last character's code is
 // higher than that of "." (so "done!" and "5." stay as they are, "failed" gains a full stop).
 std::string errorReportText(const std::string &message);
-
-namespace messages {
-inline constexpr const char *InvalidFloatingPointOperation = "Invalid floating point operation";
-inline constexpr const char *FloatingPointDivisionByZero = "Floating point division by zero";
-inline constexpr const char *FloatingPointOverflow = "Floating point overflow";
-inline constexpr const char *DivisionByZero = "Division by zero";
-} // namespace messages
 
 } // namespace kelvara

@@ -1,5 +1,7 @@
 #include "platform/registry/fileregistry.h"
 
+#include "platform/core/messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,21 +16,28 @@
 namespace kelvara {
 namespace {
 
-// Another copy holds the lock only while it reads or writes four values; a lock held longer than
-// this belongs to a copy that hangs, and the use goes on read-only rather than wait for it.
-constexpr std::chrono::milliseconds LockTimeout{5000};
+enum class LockOutcome
+{
+    Held,
+    HeldByAnother, // another copy kept it past the wait
+    Failed
+};
 
 // Polls in short steps: QLockFile's own waiting doubles its sleep each time, which lets a copy lose
 // the race to a busy neighbour for seconds. A lock left by a copy that died is taken over at once.
-bool acquire(QLockFile &lock)
+// Another copy holds the lock only while it reads or writes four values; one held longer belongs to
+// a copy that hangs, and the use goes on read-only rather than wait for it.
+LockOutcome acquire(QLockFile &lock, std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + LockTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (lock.error() != QLockFile::LockFailedError)
+            return LockOutcome::Failed;
+        if (std::chrono::steady_clock::now() > deadline)
+            return LockOutcome::HeldByAnother;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return true;
+    return LockOutcome::Held;
 }
 
 bool isValidSubKey(const std::string &subKey)
@@ -44,8 +53,9 @@ std::string displayPath(const QString &path)
 
 } // namespace
 
-FileRegistry::FileRegistry(const QString &configFolder)
+FileRegistry::FileRegistry(const QString &configFolder, std::chrono::milliseconds lockWait)
     : m_path(QDir(configFolder).filePath(QStringLiteral("Kelvara/reg.reg")))
+    , m_lockWait(lockWait)
 {
 }
 
@@ -65,13 +75,16 @@ QString FileRegistry::defaultConfigFolder()
 bool FileRegistry::open(const std::string &subKey)
 {
     close();
+    m_heldByAnother = false;
     if (!isValidSubKey(subKey))
         return false;
     const std::string keyPath = "HKEY_CURRENT_USER\\" + subKey;
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    m_writable = acquire(*m_lock);
+    const LockOutcome lock = acquire(*m_lock, m_lockWait);
+    m_writable = lock == LockOutcome::Held;
+    m_heldByAnother = lock == LockOutcome::HeldByAnother;
 
     const QFileInfo info(m_path);
     if (!info.exists() && !info.isSymLink()) {
@@ -116,7 +129,7 @@ bool FileRegistry::open(const std::string &subKey)
     m_document = RegDocument::create(keyPath);
     if (!m_writable || !setAside()) {
         m_writable = false;
-        m_notices.push_back("Could not read the settings file '" + displayPath(m_path) + "'");
+        m_notices.push_back(formatMessage(messages::SettingsFileUnreadable, {displayPath(m_path)}));
         return true;
     }
     write(*m_document);
@@ -133,8 +146,7 @@ bool FileRegistry::setAside()
             continue;
         if (!QFile::rename(m_path, aside))
             return false;
-        m_notices.push_back("Could not read the settings file '" + displayPath(m_path) + "'; it was kept as '"
-                            + displayPath(aside) + "'");
+        m_notices.push_back(formatMessage(messages::SettingsFileSetAside, {displayPath(m_path), displayPath(aside)}));
         return true;
     }
     return false;
@@ -196,6 +208,11 @@ void FileRegistry::close()
     m_document.reset();
     m_lock.reset(); // unlocks
     m_writable = false;
+}
+
+std::string FileRegistry::failureMessage() const
+{
+    return m_heldByAnother ? formatMessage(messages::SettingsFileLocked, {displayPath(m_path)}) : std::string();
 }
 
 std::vector<std::string> FileRegistry::takeNotices()

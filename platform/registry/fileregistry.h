@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,11 @@ namespace kelvara {
 class FileRegistry final : public Registry
 {
 public:
-    explicit FileRegistry(const QString &configFolder);
+    // How long a use waits for another copy of the program to release the file before it goes on
+    // read-only.
+    static constexpr std::chrono::milliseconds DefaultLockWait{5000};
+
+    explicit FileRegistry(const QString &configFolder, std::chrono::milliseconds lockWait = DefaultLockWait);
     ~FileRegistry() override;
 
     // $XDG_CONFIG_HOME, or ~/.config when that is unset, empty or not an absolute path.
@@ -32,6 +37,7 @@ public:
     QueryResult query(const std::string &name, std::uint8_t *buffer, std::uint32_t capacity) override;
     bool set(const std::string &name, std::uint32_t type, const std::uint8_t *data, std::uint32_t size) override;
     void close() override;
+    std::string failureMessage() const override;
     std::vector<std::string> takeNotices() override;
 
 private:
@@ -39,6 +45,8 @@ private:
     bool setAside();
 
     QString m_path;
+    std::chrono::milliseconds m_lockWait;
+    bool m_heldByAnother = false; // the last open waited for the lock in vain
     std::unique_ptr<QLockFile> m_lock;
     std::optional<RegDocument> m_document; // the open key's file, as on disk
     bool m_writable = false;               // the lock is held and the file may be replaced

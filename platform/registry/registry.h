@@ -53,6 +53,10 @@ public:
 
     virtual void close() = 0;
 
+    // Why the last open or set failed, in the user's words, when the backend can say more than that
+    // it failed (a settings file held by another copy of the program, for instance); empty otherwise.
+    virtual std::string failureMessage() const { return {}; }
+
     // Messages for the user that the last uses gathered (a settings file set aside, for instance),
     // handed over once.
     virtual std::vector<std::string> takeNotices() { return {}; }

@@ -133,7 +133,8 @@ DatePicker::DatePicker(QWidget *parent)
     style->setParent(this);
     setStyle(style);
     setDisplayFormat(userDisplayFormat());
-    setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    setDateRange(QDate(FirstPickerDate.year, FirstPickerDate.month, FirstPickerDate.day),
+                 QDate(LastPickerDate.year, LastPickerDate.month, LastPickerDate.day));
     setCalendarPopup(true);
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setValue(0);

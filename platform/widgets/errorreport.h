@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/messages.h"
+
 #include <QString>
 
 #include <exception>
@@ -31,7 +33,7 @@ template <class Handler> bool guarded(Handler &&handler) noexcept
     } catch (const std::exception &e) {
         showErrorReport(QString::fromStdString(e.what()));
     } catch (...) {
-        showErrorReport(QStringLiteral("Unknown error"));
+        showErrorReport(QString::fromUtf8(messages::UnknownError));
     }
     return false;
 }

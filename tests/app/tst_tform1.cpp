@@ -89,7 +89,7 @@ void TestTForm1::window()
 {
     TForm1 &form = *m_form;
     QCOMPARE(Form1, &form);
-    QCOMPARE(form.windowTitle(), QStringLiteral("Kelvara by Quorvex v1.1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kelvara by Quorvex v") + QLatin1String(ProgramVersion));
     QCOMPARE(form.size(), QSize(934, 637));
     QCOMPARE(form.minimumSize(), QSize(934, 637));
     QCOMPARE(form.maximumSize(), QSize(934, 637));

@@ -1,3 +1,4 @@
+#include "chart/frequency.h"
 #include "periods/mymasktoreal.h"
 
 #include "platform/core/error.h"
@@ -56,6 +57,16 @@ TEST(Mymasktoreal, ReadsEachPartAsAWholeNumber)
         else
             EXPECT_THROW(mymasktoreal(c.text), Error);
     }
+}
+
+// The defaults' days are worked out from their texts when the program is compiled; the dialog must
+// read the texts as the same numbers.
+TEST(Mymasktoreal, ReadsTheDefaultPeriodsAsTheirDays)
+{
+    EXPECT_EQ(mymasktoreal(DefaultPhysicalPeriodText), DefaultPhysicalPeriod);
+    EXPECT_EQ(mymasktoreal(DefaultEmotionalPeriodText), DefaultEmotionalPeriod);
+    EXPECT_EQ(mymasktoreal(DefaultIntellectualPeriodText), DefaultIntellectualPeriod);
+    EXPECT_EQ(DefaultPhysicalPeriod, 23.6884);
 }
 
 } // namespace

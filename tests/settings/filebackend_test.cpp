@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
@@ -373,9 +375,47 @@ TEST_F(FileRegistryTest, ConcurrentSavesNeverCorruptTheFile)
     ChartState state;
     DateTime start = 0;
     EXPECT_TRUE(load(state, start).messages.empty());
-    for (double value : {state.PhysicalOmega, state.EmotionalOmega, state.IntellectualOmega, start})
-        EXPECT_TRUE(value == 1 || value == 2 || value == 3) << value;
+    // All four from one copy's save: the lock keeps saves whole.
+    EXPECT_TRUE(start == 1 || start == 2 || start == 3) << start;
+    EXPECT_EQ(state.PhysicalOmega, start);
+    EXPECT_EQ(state.EmotionalOmega, start);
+    EXPECT_EQ(state.IntellectualOmega, start);
     EXPECT_EQ(QDir(folder() + QStringLiteral("/Kelvara")).entryList(QDir::Files).size(), 1);
+}
+
+// Another copy that keeps the file locked past the wait: the load reads what is there, or says why it
+// cannot, and the save says why it failed.
+TEST_F(FileRegistryTest, FileHeldByAnotherCopyIsReportedAsSuch)
+{
+    constexpr std::chrono::milliseconds Wait{100};
+    const std::string held = "The settings file '" + file().toStdString()
+                             + "' is held by another running copy of the program";
+    QDir().mkpath(folder() + QStringLiteral("/Kelvara"));
+    QLockFile other(file() + QStringLiteral(".lock"));
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "file exists" : "no file yet");
+        if (exists) {
+            other.unlock();
+            ASSERT_EQ(save(stateWith(0.5), 1.0), "");
+        }
+        ASSERT_TRUE(other.tryLock(0));
+        int result = inChild([&] {
+            FileRegistry registry(folder(), Wait);
+            SettingsStore store(registry);
+            ChartState state;
+            DateTime start = 0;
+            const auto messages = store.load(state, start).messages;
+            if (exists ? !messages.empty() || state.PhysicalOmega != 0.5 : messages != std::vector<std::string>{held})
+                return 1;
+            try {
+                (void)store.save(stateWith(0.25), 1.0);
+                return 2;
+            } catch (const Error &e) {
+                return e.what() == held ? 0 : 3;
+            }
+        });
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST_F(FileRegistryTest, RefusesAValueTooLargeToReadBack)

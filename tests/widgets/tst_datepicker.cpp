@@ -67,16 +67,21 @@ void TestDatePicker::acceptsTheWholeRange()
 void TestDatePicker::userChangeKeepsTimeOfDay_data()
 {
     QTest::addColumn<double>("start");
-    QTest::newRow("designed start value") << 32257.718473125;
-    QTest::newRow("before 30 December 1899") << -1.25; // 29 December 1899, 06:00
-    QTest::newRow("first day of the range") << encodeDateTime({1601, 1, 1}, 17, 14, 36);
+    QTest::addColumn<bool>("needsDayWithoutMidnight");
+    QTest::newRow("designed start value") << 32257.718473125 << false;
+    QTest::newRow("before 30 December 1899") << -1.25 << false; // 29 December 1899, 06:00
+    QTest::newRow("first day of the range") << encodeDateTime({1601, 1, 1}, 17, 14, 36) << false;
     // In Sao Paulo's zone (set for this test) 4 November 2018 had no midnight.
-    QTest::newRow("onto a day without midnight") << encodeDateTime({2018, 11, 3}, 12);
+    QTest::newRow("onto a day without midnight") << encodeDateTime({2018, 11, 3}, 12) << true;
 }
 
 void TestDatePicker::userChangeKeepsTimeOfDay()
 {
     QFETCH(double, start);
+    QFETCH(bool, needsDayWithoutMidnight);
+    if (needsDayWithoutMidnight && QDate(2018, 11, 4).startOfDay().time() == QTime(0, 0))
+        QSKIP("4 November 2018 had a midnight in this time zone: TZ is not America/Sao_Paulo, or the zone's "
+              "data is missing");
     DatePicker picker;
     picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     picker.setValue(start);
