@@ -3,18 +3,10 @@
 #include <QImageReader>
 #include <QPixmap>
 
-// The resources live in a static library; registering them by hand keeps the linker from dropping
-// them.
-static void initIconResources()
-{
-    Q_INIT_RESOURCE(icons);
-}
-
 namespace kelvara {
 
 QIcon programIcon()
 {
-    initIconResources();
     // Read as PNG and nothing else: an image reader allowed to guess loads every image format plugin
     // to ask it first, a cost at every start-up for three pictures of a known format.
     QIcon icon;

@@ -11,8 +11,16 @@ if(CMAKE_CROSSCOMPILING)
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh ${PROJECT_BINARY_DIR}/wineprefix)
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(STATUS "GoogleTest not found (libgtest-dev): the toolkit-free tests are left out")
+  endif()
+  include(GoogleTest)
 endif()
+
+# A test that starts an X server of its own takes this lock: two servers started at once can pick
+# the same display number.
+set(KELVARA_X_DISPLAY_LOCK x_display)
 
 # kelvara_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 function(kelvara_add_gtest name)
@@ -20,14 +28,21 @@ function(kelvara_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(NOT TARGET GTest::gtest)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Under Wine the program runs once as a whole: a start per case would cost more than the cases.
     target_link_options(${name} PRIVATE -static) # runs under Wine with no DLLs beside it
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4") # Wine's start-up, and the first test makes the prefix
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    # One ctest entry per case, so a failure is named; the cases are listed when ctest starts.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB])
@@ -42,13 +57,15 @@ function(kelvara_add_qttest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
   if(ARG_XVFB)
     add_test(NAME ${name}
       COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb"
+                                            RESOURCE_LOCK ${KELVARA_X_DISPLAY_LOCK})
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()

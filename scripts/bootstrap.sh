@@ -1,22 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Does nothing when all of them are present; says what it installs otherwise.
+# bootstrap.sh [build|test|bench|package|windows|fuzz]...
+# Installs the Debian packages that building and running the program need, and with each argument
+# those of that use as well. Does nothing when all of them are present; says what it installs.
 set -euo pipefail
 
+# Building and running.
 packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick time procps
   fonts-liberation2
-  dbus at-spi2-core python3-pyatspi
-  g++-mingw-w64-x86-64-posix wine64 nsis patch python3
-  desktop-file-utils appstream dpkg-dev file clang-format
-  clang-14 libfuzzer-14-dev
 )
+# make run without a display: a virtual one, a screenshot, a click on Quit.
+headless=(xvfb xauth x11-utils xdotool imagemagick)
+[[ -n "${DISPLAY:-}" ]] || packages+=("${headless[@]}")
+
+for use in "$@"; do
+  case $use in
+    build) ;;
+    package) packages+=(dpkg-dev file) ;;
+    bench) packages+=(libbenchmark-dev time procps "${headless[@]}") ;;
+    fuzz) packages+=(clang-14 libfuzzer-14-dev) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch python3) ;;
+    test)
+      packages+=(
+        libgtest-dev libgmock-dev googletest libbenchmark-dev
+        "${headless[@]}" time procps
+        g++-mingw-w64-x86-64-posix wine64 nsis patch python3
+        desktop-file-utils appstream dpkg-dev file clang-format
+        clang-14 libfuzzer-14-dev
+        dbus at-spi2-core python3-pyatspi
+      )
+      ;;
+    *)
+      echo "bootstrap: unknown use '$use'" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
