@@ -20,7 +20,7 @@ for use in "$@"; do
     package) packages+=(dpkg-dev file) ;;
     bench) packages+=(libbenchmark-dev time procps "${headless[@]}") ;;
     fuzz) packages+=(clang-14 libfuzzer-14-dev) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch python3) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch python3 dpkg-dev file) ;;
     test)
       packages+=(
         libgtest-dev libgmock-dev googletest libbenchmark-dev
