@@ -1,19 +1,21 @@
 #include "app/programicon.h"
 
-#include <QImageReader>
+#include "app/programiconpixels.h"
+
+#include <QImage>
 #include <QPixmap>
 
 namespace kelvara {
 
 QIcon programIcon()
 {
-    // Read as PNG and nothing else: an image reader allowed to guess loads every image format plugin
-    // to ask it first, a cost at every start-up for three pictures of a known format.
+    // The pictures come compiled in as pixels: decoding them from PNG at every start-up cost more
+    // than the rest of setting the icon.
     QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QImageReader reader(QStringLiteral(":/icons/kelvara-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    for (const ProgramIconPicture &picture : programIconPictures) {
+        const QImage image(reinterpret_cast<const uchar *>(picture.pixels), picture.size, picture.size,
+                           QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

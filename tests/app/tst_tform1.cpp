@@ -12,8 +12,10 @@
 #include "platform/widgets/trackbar.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,9 +106,14 @@ void TestTForm1::window()
     QCOMPARE(QFontInfo(form.Button2->font()).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(form.StatusBar1->font(), QApplication::font());
 
+    // The pictures compiled into the program are those of the icon files, pixel for pixel.
     const QIcon icon = form.windowIcon();
-    for (int size : {16, 32, 48})
+    for (int size : {16, 32, 48}) {
         QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QImage picture(QStringLiteral(KELVARA_ICON_DIR "/kelvara-%1.png").arg(size));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(icon.pixmap(size).toImage(), QPixmap::fromImage(picture).toImage());
+    }
 }
 
 void TestTForm1::controlsInPlace_data()
