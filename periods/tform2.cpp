@@ -85,38 +85,54 @@ TForm2::TForm2(QWidget *owner)
     // The designed place on the screen; moving it here also keeps the dialog from being centred on
     // its owner when shown.
     move(503, 188);
+}
 
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("OK"), QRect(8, 192, 73, 25));
-    BitBtn1->setIcon(glyphIcon(Glyph::Check));
-    BitBtn1->setDefault(true);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Cancel"), QRect(88, 192, 73, 25));
-    BitBtn2->setIcon(glyphIcon(Glyph::Cross));
-    MaskEdit1 = makePeriodField(this, "MaskEdit1", fieldText(DefaultPhysicalPeriodText), 24);
-    MaskEdit2 = makePeriodField(this, "MaskEdit2", fieldText(DefaultEmotionalPeriodText), 72);
-    MaskEdit3 = makePeriodField(this, "MaskEdit3", fieldText(DefaultIntellectualPeriodText), 120);
-    Button1 = makeButton(this, "Button1", QStringLiteral("Use default values"), QRect(8, 152, 153, 25));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Emotional activity period"), 56);
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Intellectual activity period"), 104);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Physical activity period"), 8);
+void TForm2::setVisible(bool visible)
+{
+    if (visible)
+        createControls();
+    QDialog::setVisible(visible);
+}
+
+void TForm2::createControls()
+{
+    if (m_controlsCreated)
+        return;
+    m_controlsCreated = true;
+
+    QPushButton *ok = BitBtn1.m_widget = makeButton(this, "BitBtn1", QStringLiteral("OK"), QRect(8, 192, 73, 25));
+    ok->setIcon(glyphIcon(Glyph::Check));
+    ok->setDefault(true);
+    QPushButton *cancel = BitBtn2.m_widget = makeButton(this, "BitBtn2", QStringLiteral("Cancel"),
+                                                        QRect(88, 192, 73, 25));
+    cancel->setIcon(glyphIcon(Glyph::Cross));
+    MaskEdit1.m_widget = makePeriodField(this, "MaskEdit1", fieldText(DefaultPhysicalPeriodText), 24);
+    MaskEdit2.m_widget = makePeriodField(this, "MaskEdit2", fieldText(DefaultEmotionalPeriodText), 72);
+    MaskEdit3.m_widget = makePeriodField(this, "MaskEdit3", fieldText(DefaultIntellectualPeriodText), 120);
+    QPushButton *defaults = Button1.m_widget = makeButton(this, "Button1", QStringLiteral("Use default values"),
+                                                          QRect(8, 152, 153, 25));
+    Label2.m_widget = makeLabel(this, "Label2", QStringLiteral("Emotional activity period"), 56);
+    Label3.m_widget = makeLabel(this, "Label3", QStringLiteral("Intellectual activity period"), 104);
+    Label1.m_widget = makeLabel(this, "Label1", QStringLiteral("Physical activity period"), 8);
 
     // Each field is named by the label above it for assistive technology.
     Label1->setBuddy(MaskEdit1);
     Label2->setBuddy(MaskEdit2);
     Label3->setBuddy(MaskEdit3);
 
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, MaskEdit1);
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, MaskEdit1);
     setTabOrder(MaskEdit1, MaskEdit2);
     setTabOrder(MaskEdit2, MaskEdit3);
-    setTabOrder(MaskEdit3, Button1);
-    BitBtn1->setFocus();
+    setTabOrder(MaskEdit3, defaults);
+    ok->setFocus();
 
-    for (QPushButton *button : {BitBtn1, BitBtn2, Button1})
+    for (QPushButton *button : {ok, cancel, defaults})
         button->installEventFilter(this);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(ok, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
+    connect(defaults, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
 }
 
 bool TForm2::execModal()
