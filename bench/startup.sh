@@ -148,4 +148,4 @@ report() {
 
 echo
 report "Start-up, exec to first painted chart" ms 1000 1.3 us
-report "Peak resident memory" MB 1024 1.2 kb
+report "Peak resident memory" MB 1024 1.1 kb
