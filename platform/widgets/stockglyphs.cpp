@@ -23,13 +23,12 @@ QPainterPath cross(qreal size)
     return left.map(bar).united(right.map(bar));
 }
 
-QPixmap glyph(int size, QIcon::Mode mode)
+QPixmap glyph(int size, const QPainterPath &path, QIcon::Mode mode)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath path = cross(size);
     if (mode == QIcon::Disabled) {
         painter.setPen(QPen(QColor(128, 128, 128), 1));
         painter.setBrush(Qt::NoBrush);
@@ -47,8 +46,10 @@ QIcon abortGlyph()
 {
     QIcon icon;
     for (int size : {16, 20, 24, 32}) {
-        icon.addPixmap(glyph(size, QIcon::Normal), QIcon::Normal);
-        icon.addPixmap(glyph(size, QIcon::Disabled), QIcon::Disabled);
+        // One outline for both modes: joining the two bars is the dearest part of the drawing.
+        const QPainterPath path = cross(size);
+        icon.addPixmap(glyph(size, path, QIcon::Normal), QIcon::Normal);
+        icon.addPixmap(glyph(size, path, QIcon::Disabled), QIcon::Disabled);
     }
     return icon;
 }
