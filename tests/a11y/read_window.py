@@ -22,9 +22,14 @@ TITLE = "Kelvara by Quorvex v1.1"
 WAIT = 20  # seconds: the bound on every wait; polling ends as soon as the state is reached
 
 
-def fail(message):
+# The program could not start at all (e.g. the virtual display went away under it): the runner
+# tries once more on a new display.
+NOT_STARTED = 75
+
+
+def fail(message, code=1):
     print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
+    sys.exit(code)
 
 
 def accessibility_bus_address():
@@ -139,7 +144,7 @@ class Program:
 
     def find_app(self):
         if self.process.poll() is not None:
-            fail(f"the program ended early with exit code {self.process.returncode}")
+            fail(f"the program ended early with exit code {self.process.returncode}", NOT_STARTED)
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
             if app is not None and app.get_process_id() == self.process.pid:
