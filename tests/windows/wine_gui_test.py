@@ -23,6 +23,7 @@ import time
 import zipfile
 
 WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else shutil.which('wine')
+WINESERVER = '/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver'
 CLIENT = (934, 637)
 CHART = (32, 56, 745, 513)  # the chart image inside the client area
 QUIT_BUTTON = (784 + 145 // 2, 376 + 25 // 2)
@@ -134,8 +135,7 @@ class Prefix:
         return subprocess.Popen([WINE] + args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait_idle(self):
-        subprocess.run(['/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver',
-                        '-w'], env=self.env(), timeout=120)
+        subprocess.run([WINESERVER, '-w'], env=self.env(), timeout=120)
 
     def unix_path(self, windows_path):
         assert windows_path[1:3] == ':\\'
@@ -381,8 +381,7 @@ def main():
         print('FAILED: %s' % failure)
         return 1
     finally:
-        subprocess.run(['/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver',
-                        '-k'], env=dict(os.environ, WINEPREFIX=os.path.join(folder, 'prefix')),
+        subprocess.run([WINESERVER, '-k'], env=dict(os.environ, WINEPREFIX=os.path.join(folder, 'prefix')),
                        capture_output=True, timeout=60)
         display.close()
         shutil.rmtree(folder, ignore_errors=True)
