@@ -25,7 +25,7 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
-version=$(cat "$build/version.txt")
+version=$(cat "$build/program-version")
 name=kelvara-$version-win64
 stage=$build/package/$name
 rm -rf "$build/package"

@@ -18,4 +18,3 @@ endforeach()
 
 # The installer's script, with the version filled in.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelvara.nsi.in ${PROJECT_BINARY_DIR}/kelvara.nsi @ONLY)
-file(WRITE ${PROJECT_BINARY_DIR}/version.txt ${PROJECT_VERSION})
