@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Qt for Windows (Core, Gui, Widgets and the windows platform plugin, shared) once per
+# Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
 # machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
 # A complete, checked cache is reused; the first build takes about 15 minutes on two cores.
 # Prints the Qt prefix on its last line.
@@ -14,18 +14,26 @@ stamp=$prefix/kelvara-complete
 work=$cache/qt-$upstream-mingw-w64-work
 jobs=${JOBS:-$(nproc)}
 
+# Only what the program and its tests use: every other module, plugin and bundled library is off,
+# which keeps the first build short. The list is part of the cache's stamp, so changing it rebuilds.
+features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulkan zstd opengl
+              direct2d gif ico jpeg
+              system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
+              system_doubleconversion)
+stamp_text="$debian_version without ${features_off[*]}"
+
 say() { echo "qt-windows: $*" >&2; }
 
 # What the program and its tests need of the cache, each a Windows x86-64 image.
 check_prefix() {
   local f
-  for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll plugins/platforms/qwindows.dll \
+  for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll plugins/platforms/qwindows.dll \
            plugins/styles/qwindowsvistastyle.dll; do
     [[ -f $prefix/$f ]] || { say "missing $f"; return 1; }
     file -b "$prefix/$f" | grep -q 'PE32+ executable (DLL).*x86-64' || { say "$f is not a 64-bit Windows DLL"; return 1; }
   done
   [[ -f $prefix/lib/cmake/Qt6/Qt6Config.cmake && -x $prefix/bin/qt-cmake ]] || { say "CMake package missing"; return 1; }
-  [[ $(cat "$stamp" 2>/dev/null) == "$debian_version" ]] || { say "cache is not of Qt $debian_version"; return 1; }
+  [[ $(cat "$stamp" 2>/dev/null) == "$stamp_text" ]] || { say "cache is not of Qt $stamp_text"; return 1; }
 }
 
 mkdir -p "$cache"
@@ -89,9 +97,6 @@ apt-get "${apt_options[@]}" -q update >"$work/apt.log" 2>&1 || { cat "$work/apt.
 dpkg-source -x "$work/qt6-base_${debian_version#*:}.dsc" "$work/src" >>"$work/apt.log" 2>&1
 patch -d "$work/src" -p1 --quiet <"$root/scripts/qt-windows/no-wintab.patch"
 
-features_off=(sql network dbus testlib printsupport concurrent xml androiddeployqt vulkan zstd
-              system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
-              system_doubleconversion opengl)
 feature_args=()
 for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
 say "configuring"
@@ -115,7 +120,7 @@ cmake --build "$work/build" -j "$jobs" 2>&1 | tee "$work/build.log" | awk '
   }' || { tail -40 "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
 
-echo "$debian_version" >"$stamp"
+echo "$stamp_text" >"$stamp"
 check_prefix || { say "the build finished but the cache is incomplete"; exit 1; }
 rm -rf "$work"
 say "done in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s: $(du -sh "$prefix" | cut -f1) in $prefix"
