@@ -1,9 +1,16 @@
 #include "chart/formula.h"
 
+#include "chart/extendedprecision.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+// The fast path rounds with Shifter and bounds its errors in units of double's roundoff; both need
+// every double operation rounded to double as it happens.
+static_assert(FLT_EVAL_METHOD == 0, "the chart's double arithmetic must round every operation to double");
 
 namespace kelvara {
 
@@ -21,7 +28,9 @@ long double dayValue(const ChartState &state, std::int32_t d, std::int32_t i)
     return q + d;
 }
 
-long double extendedSine(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
+// The extended computations below are not inlined, so that their arithmetic stays behind the
+// ExtendedPrecision of the public functions that call them.
+[[gnu::noinline]] long double extendedSine(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
 {
     return chartSine(dayValue(state, d, i) * static_cast<long double>(omega));
 }
@@ -35,6 +44,20 @@ std::int32_t rowOf(const ChartState &state, long double scaled)
 std::int32_t rowOfRounded(const ChartState &state, double rounded)
 {
     return static_cast<std::int32_t>(std::int64_t(state.OriginY) - static_cast<std::int64_t>(rounded));
+}
+
+[[gnu::noinline]] std::int32_t plainCycleRow(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
+{
+    return rowOf(state, extendedSine(state, d, i, omega) * state.UnitHeight);
+}
+
+[[gnu::noinline]] std::int32_t plainSummaryRow(const ChartState &state, std::int32_t d, std::int32_t i)
+{
+    const long double t = dayValue(state, d, i);
+    const long double sum = chartSine(t * static_cast<long double>(state.PhysicalOmega))
+                            + chartSine(t * static_cast<long double>(state.EmotionalOmega))
+                            + chartSine(t * static_cast<long double>(state.IntellectualOmega));
+    return rowOf(state, sum * state.UnitHeight);
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) // b > 0
@@ -117,20 +140,19 @@ std::int32_t roundHalfEven(long double v)
 
 std::int32_t cycleRow(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
 {
-    return rowOf(state, extendedSine(state, d, i, omega) * state.UnitHeight);
+    const ExtendedPrecision precision;
+    return plainCycleRow(state, d, i, omega);
 }
 
 std::int32_t summaryRow(const ChartState &state, std::int32_t d, std::int32_t i)
 {
-    const long double t = dayValue(state, d, i);
-    const long double sum = chartSine(t * static_cast<long double>(state.PhysicalOmega))
-                            + chartSine(t * static_cast<long double>(state.EmotionalOmega))
-                            + chartSine(t * static_cast<long double>(state.IntellectualOmega));
-    return rowOf(state, sum * state.UnitHeight);
+    const ExtendedPrecision precision;
+    return plainSummaryRow(state, d, i);
 }
 
 void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveRows &rows)
 {
+    const ExtendedPrecision precision;
     const double omegas[3] = {state.PhysicalOmega, state.EmotionalOmega, state.IntellectualOmega};
     std::vector<std::int32_t> *cycleRows[3] = {&rows.physical, &rows.emotional, &rows.intellectual};
 
@@ -152,9 +174,9 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
     if (state.DayStep < 0) { // never after a refresh; the plain way keeps it right all the same
         for (std::size_t n = 0; n < count; ++n) {
             for (int c = 0; c < finiteCycles; ++c)
-                (*cycleRows[c])[n] = cycleRow(state, d, column(n), omegas[c]);
+                (*cycleRows[c])[n] = plainCycleRow(state, d, column(n), omegas[c]);
             if (finiteCycles == 3)
-                rows.summary[n] = summaryRow(state, d, column(n));
+                rows.summary[n] = plainSummaryRow(state, d, column(n));
         }
         return;
     }
@@ -192,7 +214,7 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
             const double v = sines[n] * unit;
             const double nearest = (v + Shifter) - Shifter;
             cycle[n] = std::fabs(v - nearest) < limit ? rowOfRounded(state, nearest)
-                                                      : cycleRow(state, d, column(n), omegas[c]);
+                                                      : plainCycleRow(state, d, column(n), omegas[c]);
         }
     }
     if (finiteCycles < 3)
@@ -204,7 +226,7 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
         const double v = ((rows.sines[0][n] + rows.sines[1][n]) + rows.sines[2][n]) * unit;
         const double nearest = (v + Shifter) - Shifter;
         rows.summary[n] = std::fabs(v - nearest) < limit ? rowOfRounded(state, nearest)
-                                                         : summaryRow(state, d, column(n));
+                                                         : plainSummaryRow(state, d, column(n));
     }
 }
 

@@ -1,9 +1,17 @@
 #include "chart/sine.h"
 
+#include "chart/extendedprecision.h"
+
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+
+// fastSinCos rounds to an integer by adding and taking away 1.5 x 2^52, which needs each double
+// operation rounded to double as it happens, not kept in a wider register.
+static_assert(FLT_EVAL_METHOD == 0, "the chart's double arithmetic must round every operation to double");
 
 namespace kelvara {
 
@@ -209,9 +217,8 @@ long double cosineKernel(long double h, long double l)
     return w + ((((1 - w) - half) - 0.5L * zError) + (z * z * c - h * l));
 }
 
-} // namespace
-
-long double chartSine(long double a)
+// Not inlined: its arithmetic must not be moved ahead of the precision switch in chartSine.
+[[gnu::noinline]] long double sineExtended(long double a)
 {
     const long double x = std::fabs(a);
     if (!(x < 0x1p63L))
@@ -241,8 +248,20 @@ long double chartSine(long double a)
     return a < 0 ? -s : s;
 }
 
+} // namespace
+
+long double chartSine(long double a)
+{
+    const ExtendedPrecision precision;
+    return sineExtended(a);
+}
+
 SinCos fastSinCos(double x)
 {
+    if (!(std::fabs(x) <= FastSineLimit)) {
+        constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+        return {NotANumber, NotANumber};
+    }
     // pi/2 = P1 + P2 + P3 + O(2^-98); P1 and P2 have 23 significant bits, so n x P1 and n x P2 are
     // exact for |n| < 2^30, and x - n P1 is exact too (Sterbenz).
     constexpr double P1 = 0x1.921fb4p0, P2 = 0x1.4442dp-24, P3 = 0x1.8469898cc5170p-48;

@@ -16,13 +16,17 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // (no argument below 2^63 comes closer than 2^-68.8 to a multiple of pi/2, so at least 121 bits
 // of the remainder are right), then r = f x pi/2 to 128 bits. sin or cos of r on |r| <= pi/4 is a
 // Taylor polynomial (truncation below 2^-76 relative) evaluated in long double around the high
-// part. Error: below 1.1 ulp by analysis; measured, at most 0.65 ulp from the true sine on a
-// sample of random, huge and near-multiple-of-pi/2 arguments (99.3% correctly rounded), and never
-// more than 1 ulp from glibc's sinl (see the test).
+// part. Error: below 1.1 ulp by analysis. Measured against the sine worked out to 320 bits on 10^6
+// random arguments over the whole range: at most 0.79 ulp, and 98.5 % (day values times chart
+// frequencies) to 98.9 % (random exponents) of results correctly rounded; glibc's sinl reached
+// 1.43 ulp on the same arguments, and the two never differ by more than 1 ulp.
+//
+// Runs at the x87 unit's full precision whatever the calling thread has set (ExtendedPrecision).
 long double chartSine(long double a);
 
 // sin and cos of x in double precision for |x| <= FastSineLimit, each within FastSineError of the
-// true value. No library call and no branch on the data but the quadrant, so loops can use it.
+// true value; both NaN for any other x, NaN included. No library call and no branch on the data
+// but the domain and the quadrant, so loops can use it.
 struct SinCos
 {
     double sin;

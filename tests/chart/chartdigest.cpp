@@ -1,6 +1,6 @@
 // Draws a fixed table of chart states, near-ties among them, and prints one digest per bitmap. Every
-// build of the program runs it; the Windows build's tests compare its lines with the native build's,
-// so the two must draw the same pixels from the same inputs.
+// build of the program runs it and must print exactly the committed chart-digests.txt, so a change
+// that moves pixels is noticed even when it moves them in every build alike.
 //
 // The table is made with basic arithmetic and the chart's own sine only, so every build makes the
 // same table.

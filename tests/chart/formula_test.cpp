@@ -1,8 +1,10 @@
 #include "chart/formula.h"
+#include "x87control.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -196,6 +198,112 @@ TEST(Formula, FastRowsEqualTheExtendedComputationNearHalfIntegers)
         expectRowsMatchExtended(state);
     }
     EXPECT_GT(nearTies, 250); // the construction does land near ties
+}
+
+// The double `omega` nearest to where value(omega) = target, from a start near it: Newton's method
+// with a difference quotient, then the best of the neighbouring doubles.
+double solveNear(const std::function<long double(double)> &value, long double target, double omega)
+{
+    for (int step = 0; step < 8; ++step) {
+        const double h = std::fabs(omega) * 0x1p-26 + 0x1p-60;
+        const long double f = value(omega) - target;
+        const long double slope = (value(omega + h) - target - f) / h;
+        if (slope == 0)
+            break;
+        omega = double(omega - f / slope);
+    }
+    double best = omega;
+    for (int n = 0; n < 16; ++n) {
+        omega = std::nextafter(omega, n < 8 ? -INFINITY : INFINITY);
+        if (n == 8)
+            omega = best;
+        if (std::fabs(value(omega) - target) < std::fabs(value(best) - target))
+            best = omega;
+    }
+    return best;
+}
+
+// Rounding ties where the chart really computes: day values in the thousands (birth decades ago),
+// frequencies near the cycles', so that omega t runs to thousands of radians and the error of the
+// double path's day argument dominates; and day values near 0 with small frequencies, where the
+// errors of the sine tables do. Each state puts the physical cycle, or the summary through it,
+// within about 1e-11 of a half-integer at one column, the nearest a double frequency gets.
+// Returns false where the column's day value is 0 and no tie can be made.
+bool makeRealisticNearTie(std::mt19937_64 &random, int run, ChartState &state)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const bool nearBirth = run % 4 == 3;
+    const int days = nearBirth ? int(random() % 40) : 3000 + int(random() % 40000);
+    const DayNumber start = 700000, current = start + (run % 8 < 4 ? days : -days);
+    state = designState(2 + int(random() % 21), 2 + int(random() % 21), int(random() % 201) - 100, start, current);
+    const double scale = nearBirth ? std::ldexp(1.0, -int(random() % 12)) : 1.0;
+    state.PhysicalOmega = scale * 6.2832 / (20 + 5 * unit(random));
+    state.EmotionalOmega = scale * 6.2832 / (25 + 5 * unit(random));
+    state.IntellectualOmega = scale * 6.2832 / (30 + 5 * unit(random));
+
+    const std::int32_t d = dayDifference(state);
+    const std::int32_t span = (state.OriginX / state.DayStep) * state.DayStep;
+    const std::int32_t i = int(random() % std::uint64_t(2 * span + 1)) - span;
+    const long double t = static_cast<long double>(state.ShiftPixels + i) / state.DayStep + d;
+    if (t == 0)
+        return false;
+    const long double unitHeight = state.UnitHeight;
+    const bool summary = run % 3 == 2;
+    const long double others = summary ? chartSine(t * static_cast<long double>(state.EmotionalOmega))
+                                             + chartSine(t * static_cast<long double>(state.IntellectualOmega))
+                                       : 0;
+    const auto value = [&](double omega) {
+        const long double s = chartSine(t * static_cast<long double>(omega));
+        return unitHeight * (summary ? s + others : s);
+    };
+    const long double target = std::floor(value(state.PhysicalOmega)) + 0.5L;
+    state.PhysicalOmega = solveNear(value, target, state.PhysicalOmega);
+    return std::fabs(value(state.PhysicalOmega) - target) < 1e-9L;
+}
+
+// Every term of the fast path's error bound is needed for these rows to come out right.
+TEST(Formula, FastRowsEqualTheExtendedComputationAtRealisticNearTies)
+{
+    std::mt19937_64 random(1988);
+    int nearTies = 0;
+    constexpr int Runs = 480;
+    for (int run = 0; run < Runs; ++run) {
+        SCOPED_TRACE(run);
+        ChartState state;
+        nearTies += makeRealisticNearTie(random, run, state);
+        expectRowsMatchExtended(state);
+    }
+    EXPECT_GT(nearTies, Runs * 9 / 10); // the construction does land near ties
+}
+
+// A thread whose x87 unit rounds to 53 bits (a new thread on Windows) draws the same rows, and
+// keeps its setting. Near ties, where the plain extended computation decides, show the difference.
+TEST(Formula, SameRowsAtTheThreadsLowerPrecision)
+{
+    std::mt19937_64 random(53);
+    std::vector<ChartState> states(120);
+    std::vector<CurveRows> expected(states.size());
+    for (std::size_t n = 0; n < states.size(); ++n) {
+        makeRealisticNearTie(random, int(n), states[n]);
+        computeRows(states[n], dayDifference(states[n]), states[n].OriginX / states[n].DayStep, expected[n]);
+    }
+
+    const DoublePrecisionThread lowered;
+    for (std::size_t n = 0; n < states.size(); ++n) {
+        SCOPED_TRACE(n);
+        const ChartState &state = states[n];
+        const std::int32_t d = dayDifference(state);
+        CurveRows rows;
+        computeRows(state, d, state.OriginX / state.DayStep, rows);
+        ASSERT_EQ(rows.physical, expected[n].physical);
+        ASSERT_EQ(rows.summary, expected[n].summary);
+        const std::int32_t span = (state.OriginX / state.DayStep) * state.DayStep;
+        for (std::int32_t i = -span; i <= span; ++i) {
+            ASSERT_EQ(cycleRow(state, d, i, state.PhysicalOmega), expected[n].physical[std::size_t(i + span)]);
+            ASSERT_EQ(summaryRow(state, d, i), expected[n].summary[std::size_t(i + span)]);
+        }
+    }
+    EXPECT_EQ(DoublePrecisionThread::precisionControl(), 2u);
 }
 
 TEST(Formula, FastRowsEqualTheExtendedComputationOffTheDayGrid)

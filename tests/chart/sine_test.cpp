@@ -1,4 +1,5 @@
 #include "chart/sine.h"
+#include "x87control.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,25 @@ TEST(ChartSine, WithinOneUlpOfTheGnuLibrary)
 #endif
 }
 
+// A thread at 53-bit x87 precision (a new thread on Windows) gets the same bits, and keeps its own
+// setting afterwards.
+TEST(ChartSine, SameBitsAtTheThreadsLowerPrecision)
+{
+    std::mt19937_64 random(17);
+    std::vector<long double> arguments, sines;
+    for (int n = 0; n < 2000; ++n) {
+        arguments.push_back(std::ldexp(static_cast<long double>(random() | 1ull << 63), int(random() % 120) - 120));
+        sines.push_back(chartSine(arguments.back()));
+    }
+    const DoublePrecisionThread lowered;
+    ASSERT_EQ(DoublePrecisionThread::precisionControl(), 2u);
+    volatile long double one = 1, tiny = 0x1p-60L;
+    ASSERT_EQ(one + tiny, one); // the lowered setting does round long double sums to 53 bits
+    for (std::size_t n = 0; n < arguments.size(); ++n)
+        ASSERT_EQ(chartSine(arguments[n]), sines[n]) << static_cast<double>(arguments[n]);
+    EXPECT_EQ(DoublePrecisionThread::precisionControl(), 2u);
+}
+
 // The double-precision sine and cosine stay within their stated bound of the extended sine.
 TEST(FastSinCos, WithinItsErrorBound)
 {
@@ -122,6 +142,18 @@ TEST(FastSinCos, WithinItsErrorBound)
     EXPECT_LE(worstSine, FastSineError);
     EXPECT_LE(worstCosine, FastSineError);
     EXPECT_GT(worstSine, 0.0); // the comparison does see rounding
+}
+
+TEST(FastSinCos, NotANumberOutsideItsDomain)
+{
+    for (double x : {std::nextafter(FastSineLimit, INFINITY), -0x1p31, 1e300, double(INFINITY), double(NAN)}) {
+        SCOPED_TRACE(x);
+        const SinCos sc = fastSinCos(x);
+        EXPECT_TRUE(std::isnan(sc.sin));
+        EXPECT_TRUE(std::isnan(sc.cos));
+    }
+    EXPECT_FALSE(std::isnan(fastSinCos(FastSineLimit).sin));
+    EXPECT_FALSE(std::isnan(fastSinCos(-FastSineLimit).cos));
 }
 
 } // namespace
