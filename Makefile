@@ -81,7 +81,8 @@ bench: build
 	$(BUILD)/bench/kelvara_interaction_bench
 	bench/startup.sh $(BUILD)
 
-# `make install PREFIX=/usr DESTDIR=/tmp/root` stages the program, menu entry, icons and metainfo.
+# `make install PREFIX=/usr DESTDIR=/tmp/root` stages the program, manual page, menu entry, icons and
+# metainfo.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
