@@ -9,8 +9,10 @@ PREFIX     ?= /usr/local
 PACKAGE_BUILD ?= build-package
 CMAKE_FLAGS = -G Ninja
 # Warnings are errors where this code's own compiler checks it (make test, CI); a plain build, and
-# the package, build with whatever compiler the machine has.
+# the package, build with whatever compiler the machine has. The test targets and the others share
+# build folders, so each passes its choice every time rather than inherit the last one from the cache.
 WERROR      = -DKELVARA_WERROR=ON
+NO_WERROR   = -DKELVARA_WERROR=OFF
 
 .PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows windows fuzz bench install package clean
 
@@ -30,12 +32,13 @@ $(ASAN_BUILD)/build.ninja: | bootstrap-test
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) $(WERROR) -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=ON
 
 build: bootstrap $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) $(NO_WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	@scripts/run.sh $(BUILD)
 
-# The build the tests run: the same folder, with warnings as errors from here on.
+# The build the tests run: the same folder, with warnings as errors.
 build-test: bootstrap-test $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -53,7 +56,7 @@ test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 # program cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
 windows: bootstrap
 	@scripts/bootstrap.sh windows
-	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD)
+	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD) $(NO_WERROR)
 
 # The Windows build's tests under Wine: the core's unit tests, the same pixels as the native build,
 # and the program from the zip and the installer on a virtual display.
@@ -72,13 +75,14 @@ fuzz: bootstrap
 # memory against a bare Qt window on a virtual display.
 bench: build
 	@scripts/bootstrap.sh bench
-	cmake -S . -B $(BUILD) >/dev/null
+	cmake -S . -B $(BUILD) $(NO_WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/kelvara_bench
 	$(BUILD)/bench/kelvara_interaction_bench
 	bench/startup.sh $(BUILD)
 
-# `make install PREFIX=/usr DESTDIR=/tmp/root` stages the program, menu entry, icons and metainfo.
+# `make install PREFIX=/usr DESTDIR=/tmp/root` stages the program, manual page, menu entry, icons and
+# metainfo.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 

@@ -6,7 +6,9 @@ set(fuzz_targets regdocument textencoding mymasktoreal settingsload)
 
 find_program(KELVARA_FUZZ_CXX NAMES clang++-14 clang++)
 set(fuzz_probe ${CMAKE_CURRENT_BINARY_DIR}/fuzzprobe)
-if(KELVARA_FUZZ_CXX AND NOT DEFINED KELVARA_HAVE_LIBFUZZER)
+# Only a success is cached: after a failure each configure probes again, so installing clang or
+# libFuzzer later turns the fuzz tests on without a fresh build folder.
+if(KELVARA_FUZZ_CXX AND NOT KELVARA_HAVE_LIBFUZZER)
   file(WRITE ${fuzz_probe}.cpp
     "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n")
   execute_process(COMMAND ${KELVARA_FUZZ_CXX} -fsanitize=fuzzer ${fuzz_probe}.cpp -o ${fuzz_probe}
@@ -14,7 +16,7 @@ if(KELVARA_FUZZ_CXX AND NOT DEFINED KELVARA_HAVE_LIBFUZZER)
   if(probe_result EQUAL 0)
     set(KELVARA_HAVE_LIBFUZZER ON CACHE INTERNAL "")
   else()
-    set(KELVARA_HAVE_LIBFUZZER OFF CACHE INTERNAL "")
+    unset(KELVARA_HAVE_LIBFUZZER CACHE)
   endif()
 endif()
 

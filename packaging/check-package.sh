@@ -2,7 +2,8 @@
 # The package test: installs the built program into a temporary root, then packs it as a .deb and
 # unpacks that into another one, and checks both trees: exactly the expected files, each in its
 # standard place and of the right kind, the menu entry and the metainfo accepted by their
-# validators, and the package's dependencies worked out from the binary.
+# validators, the package's dependencies worked out from the binary, and the package accepted by
+# lintian without an error or a warning.
 # Usage: check-package.sh <build dir> <application id>
 set -euo pipefail
 
@@ -26,6 +27,8 @@ expected_files() {
     "usr/share/icons/hicolor/32x32/apps/$id.png" \
     "usr/share/icons/hicolor/48x48/apps/$id.png" \
     "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+    usr/share/man/man1/kelvara.1.gz \
+    usr/share/doc/kelvara/changelog.gz \
     usr/share/doc/kelvara/copyright | sort
 }
 
@@ -83,6 +86,9 @@ owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
 [[ "$owners" == root/root ]] || fail "the archive holds files not owned by root: $owners"
 dpkg-deb -x "$deb" "$work/deb"
 check_tree deb "$work/deb"
+
+echo "== lintian"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian finds errors or warnings in the package"
 
 if ((failures > 0)); then
   echo "$failures check(s) failed" >&2

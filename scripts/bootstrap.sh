@@ -4,9 +4,9 @@
 # those of that use as well. Does nothing when all of them are present; says what it installs.
 set -euo pipefail
 
-# Building and running.
+# Building and running; python3 runs the build's generators (the embedded icons).
 packages=(
-  cmake ninja-build g++ make pkg-config
+  cmake ninja-build g++ make pkg-config python3
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-liberation2
 )
@@ -20,13 +20,13 @@ for use in "$@"; do
     package) packages+=(dpkg-dev file) ;;
     bench) packages+=(libbenchmark-dev time procps "${headless[@]}") ;;
     fuzz) packages+=(clang-14 libfuzzer-14-dev) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch python3 dpkg-dev file) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch dpkg-dev file) ;;
     test)
       packages+=(
         libgtest-dev libgmock-dev googletest libbenchmark-dev
         "${headless[@]}" time procps
-        g++-mingw-w64-x86-64-posix wine64 nsis patch python3
-        desktop-file-utils appstream dpkg-dev file clang-format
+        g++-mingw-w64-x86-64-posix wine64 nsis patch
+        desktop-file-utils appstream dpkg-dev file lintian clang-format
         clang-14 libfuzzer-14-dev
         dbus at-spi2-core python3-pyatspi
       )

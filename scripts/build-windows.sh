@@ -15,14 +15,13 @@ native=$(mkdir -p "$native" && cd "$native" && pwd)
 
 qt=$("$root/scripts/build-qt-windows.sh" | tail -n 1)
 
-if [[ ! -f $build/build.ninja ]]; then
-  cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DKELVARA_QT_WINDOWS_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKELVARA_BUILD_BENCH=OFF \
-    -DKELVARA_NATIVE_BUILD_DIR="$native" "$@"
-fi
+# Configured on every run, so the arguments of this run apply (a configure of a built folder is quick).
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DKELVARA_QT_WINDOWS_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_BUILD_TYPE=Release -DKELVARA_BUILD_BENCH=OFF \
+  -DKELVARA_NATIVE_BUILD_DIR="$native" "$@"
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
 version=$(cat "$build/program-version")

@@ -66,9 +66,10 @@ protected:
         return SettingsStore(registry).load(state, start);
     }
     // The message of the save's error; empty when it succeeded.
-    std::string save(const ChartState &state, DateTime start, std::vector<std::string> *notices = nullptr)
+    std::string save(const ChartState &state, DateTime start, std::vector<std::string> *notices = nullptr,
+                     std::chrono::milliseconds lockWait = FileRegistry::DefaultLockWait)
     {
-        FileRegistry registry(folder());
+        FileRegistry registry(folder(), lockWait);
         try {
             auto result = SettingsStore(registry).save(state, start);
             if (notices)
@@ -356,12 +357,15 @@ TEST_F(FileRegistryTest, ConcurrentSavesNeverCorruptTheFile)
 {
     constexpr int Copies = 3;
     constexpr int SavesEach = 20;
+    // This is about whole files, not about the wait: on a busy disk the copies may queue for the
+    // lock longer than a user would wait.
+    constexpr std::chrono::milliseconds LongWait = std::chrono::minutes(1);
     pid_t children[Copies];
     for (int copy = 1; copy <= Copies; ++copy) {
         children[copy - 1] = fork();
         if (children[copy - 1] == 0) {
             for (int k = 0; k < SavesEach; ++k) {
-                if (!save(stateWith(copy), copy).empty())
+                if (!save(stateWith(copy), copy, nullptr, LongWait).empty())
                     _exit(1);
             }
             _exit(0);
