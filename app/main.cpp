@@ -16,7 +16,7 @@ int main(int, char *argv[])
     QApplication::setApplicationDisplayName(QString::fromLatin1(ProgramTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QApplication::setWindowIcon(programIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvara.Kelvara")); // ties the window to its menu entry
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramAppId));
 
     // Creation builds the controls, runs the start-up sequence with its first drawing and creates
     // the hidden period dialog that the window owns; only then is the window shown.

@@ -30,8 +30,8 @@ namespace kelvara {
 TForm1 *Form1 = nullptr;
 
 namespace {
-constexpr int ClientWidth = 934;
-constexpr int ClientHeight = 637;
+constexpr int ClientWidth = DesignClientWidth;
+constexpr int ClientHeight = DesignClientHeight;
 constexpr int StatusBarHeight = 19;
 } // namespace
 
@@ -113,7 +113,7 @@ void TForm1::createControls()
     DateTimePicker2->setValue(DesignedCurrent);
 
     Image1 = new ImageView(this);
-    place(Image1, "Image1", 32, 56, 745, 513);
+    place(Image1, "Image1", DesignChartRect.left, DesignChartRect.top, DesignChartRect.width, DesignChartRect.height);
 
     ColorBox1 = new ColorBox(ColorBox::Style::StandardColors, this);
     place(ColorBox1, "ColorBox1", 784, 136, 145, 22);
@@ -141,8 +141,8 @@ void TForm1::createControls()
     place(ColorBox4, "ColorBox4", 784, 80, 145, 22);
     ColorBox4->setColor(defaults.background);
 
-    BitBtn1 = new QPushButton(abortGlyph(), QStringLiteral("Quit"), this);
-    place(BitBtn1, "BitBtn1", 784, 376, 145, 25);
+    BitBtn1 = new QPushButton(crossGlyph(), QStringLiteral("Quit"), this);
+    place(BitBtn1, "BitBtn1", DesignQuitRect.left, DesignQuitRect.top, DesignQuitRect.width, DesignQuitRect.height);
 
     TrackBar1 = new TrackBar(Qt::Vertical, this);
     place(TrackBar1, "TrackBar1", 0, 232, 33, 161);

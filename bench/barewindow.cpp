@@ -1,6 +1,8 @@
-// The floor for start-up and memory: a 934 x 637 window holding one 745 x 513 image, painted the
-// way the chart is painted, and nothing else. Built with BARE_WINDOW_TEXT it also shows one line of
-// text, which brings in what any window with text pays for: the font system.
+// The floor for start-up and memory: a window of the program's size holding one image of the
+// chart's size and place, painted the way the chart is painted, and nothing else. Built with BARE_WINDOW_TEXT it also
+// shows one line of text, which brings in what any window with text pays for: the font system.
+
+#include "app/programinfo.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,7 +17,7 @@ class ImageWidget : public QWidget
 public:
     explicit ImageWidget(QWidget *parent)
         : QWidget(parent)
-        , m_image(745, 513, QImage::Format_RGB32)
+        , m_image(kelvara::DesignChartRect.width, kelvara::DesignChartRect.height, QImage::Format_RGB32)
     {
         m_image.fill(Qt::black);
     }
@@ -38,10 +40,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
-    window.resize(934, 637);
+    using namespace kelvara;
+    window.resize(DesignClientWidth, DesignClientHeight);
     auto *image = new ImageWidget(&window);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(32, 56, 745, 513);
+    image->setGeometry(DesignChartRect.left, DesignChartRect.top, DesignChartRect.width, DesignChartRect.height);
 #ifdef BARE_WINDOW_TEXT
     (new QLabel(QStringLiteral("Start date"), &window))->move(8, 8);
 #endif

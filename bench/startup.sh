@@ -65,8 +65,11 @@ startup_us() {
   echo $((t1 - t0))
 }
 
-# Peak resident set in kB of a program run until its window shows the image: black at the top left
-# of the image (window pixel 37,61), and the window's own background below it (20,590).
+# Peak resident set in kB of a program run until its window shows the image: black near the top
+# left of the image, and the window's own background below and left of it.
+read -r _ chart_left chart_top _ chart_height < <(grep '^chart ' "$build/program-geometry")
+image_pixel="$((chart_left + 5)),$((chart_top + 5))"
+background_pixel="$((chart_left - 12)),$((chart_top + chart_height + 21))"
 peak_rss_kb() {
   local command=$1 title=$2 config window="" shown="" seen=""
   config=$(mktemp -d "$work/config.XXXXXX")
@@ -78,7 +81,7 @@ peak_rss_kb() {
     fi
     if [[ -n "$window" ]]; then
       import -window "$window" "$work/shot.ppm" 2>/dev/null || true
-      seen=$(convert "$work/shot.ppm" -depth 8 -format '%[hex:p{37,61}] %[hex:p{20,590}]' info: 2>/dev/null || true)
+      seen=$(convert "$work/shot.ppm" -depth 8 -format "%[hex:p{$image_pixel}] %[hex:p{$background_pixel}]" info: 2>/dev/null || true)
       if [[ "$seen" == 000000\ * && "$seen" != *\ 000000 ]]; then
         shown=yes
         break

@@ -18,10 +18,6 @@ else()
   include(GoogleTest)
 endif()
 
-# A test that starts an X server of its own takes this lock: two servers started at once can pick
-# the same display number.
-set(KELVARA_X_DISPLAY_LOCK x_display)
-
 # kelvara_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 function(kelvara_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -60,10 +56,8 @@ function(kelvara_add_qttest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
   if(ARG_XVFB)
-    add_test(NAME ${name}
-      COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb"
-                                            RESOURCE_LOCK ${KELVARA_X_DISPLAY_LOCK})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb")
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")

@@ -5,11 +5,10 @@
 #include "platform/core/error.h"
 #include "platform/widgets/errorreport.h"
 #include "platform/widgets/maskedit.h"
+#include "platform/widgets/stockglyphs.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 namespace kelvara {
@@ -19,29 +18,6 @@ namespace {
 QString fieldText(std::string_view latin1)
 {
     return QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
-}
-
-enum class Glyph
-{
-    Check,
-    Cross
-};
-
-QIcon glyphIcon(Glyph glyph)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (glyph == Glyph::Check) {
-        painter.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
-    } else {
-        painter.setPen(QPen(QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-        painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-    }
-    return QIcon(pixmap);
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
@@ -101,11 +77,11 @@ void TForm2::createControls()
     m_controlsCreated = true;
 
     QPushButton *ok = BitBtn1.m_widget = makeButton(this, "BitBtn1", QStringLiteral("OK"), QRect(8, 192, 73, 25));
-    ok->setIcon(glyphIcon(Glyph::Check));
+    ok->setIcon(checkGlyph());
     ok->setDefault(true);
     QPushButton *cancel = BitBtn2.m_widget = makeButton(this, "BitBtn2", QStringLiteral("Cancel"),
                                                         QRect(88, 192, 73, 25));
-    cancel->setIcon(glyphIcon(Glyph::Cross));
+    cancel->setIcon(crossGlyph());
     MaskEdit1.m_widget = makePeriodField(this, "MaskEdit1", fieldText(DefaultPhysicalPeriodText), 24);
     MaskEdit2.m_widget = makePeriodField(this, "MaskEdit2", fieldText(DefaultEmotionalPeriodText), 72);
     MaskEdit3.m_widget = makePeriodField(this, "MaskEdit3", fieldText(DefaultIntellectualPeriodText), 120);

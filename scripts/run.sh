@@ -8,34 +8,23 @@ build=${1:-build}
 program="$build/kelvara"
 title=$(cat "$build/program-title")
 
-if [[ -n "${DISPLAY:-}" ]]; then
+if [[ -n "${DISPLAY:-}" && -z "${KELVARA_RUN_HEADLESS:-}" ]]; then
   exec "$program"
 fi
+if [[ -z "${KELVARA_RUN_HEADLESS:-}" ]]; then
+  KELVARA_RUN_HEADLESS=1 exec "$(dirname "$0")/with-xvfb.sh" "$0" "$@"
+fi
 
-display=99
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
-  display=$((display + 1))
-done
-
-Xvfb ":$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 cleanup() {
   [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
   [[ -n "${runtime:-}" ]] && rm -rf "$runtime"
   return 0
 }
 trap cleanup EXIT
-export DISPLAY=":$display"
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   runtime=$(mktemp -d)
   export XDG_RUNTIME_DIR=$runtime
 fi
-for _ in $(seq 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
 "$program" &
 app=$!
 
@@ -50,7 +39,8 @@ screenshot="$build/screenshot.png"
 import -window "$window" "$screenshot"
 
 # Quit: the button's centre, in window coordinates at 96 dpi.
-xdotool mousemove --window "$window" 856 388 click 1
+read -r _ left top width height < <(grep '^quit ' "$build/program-geometry")
+xdotool mousemove --window "$window" $((left + width / 2)) $((top + height / 2)) click 1
 for _ in $(seq 100); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1

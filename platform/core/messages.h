@@ -20,6 +20,8 @@ inline constexpr const char *UnknownError = "Unknown error";
 // The period dialog: a field that does not read as a number, and what the dialog then says.
 inline constexpr const char *NotAWholeNumber = "\"%s\" is not a whole number";
 inline constexpr const char *WrongInput = "Wrong input. Please check numbers";
+// A masked field left with a blank position; two spaces, as the field check words it.
+inline constexpr const char *InvalidMaskInput = "Invalid input value.  Use escape key to abandon changes";
 
 // The settings; %s is the value's name.
 inline constexpr const char *FailedToGetData = "Failed to get data for '%s'";

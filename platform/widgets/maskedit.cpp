@@ -1,5 +1,6 @@
 #include "platform/widgets/maskedit.h"
 
+#include "platform/core/messages.h"
 #include "platform/widgets/errorreport.h"
 
 #include <QApplication>
@@ -214,7 +215,7 @@ bool MaskEdit::acceptsLeaving()
 
 void MaskEdit::reportInvalidInput()
 {
-    showErrorReport(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+    showErrorReport(QString::fromLatin1(messages::InvalidMaskInput));
 }
 
 } // namespace kelvara

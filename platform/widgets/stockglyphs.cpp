@@ -10,7 +10,7 @@ namespace {
 
 QPainterPath cross(qreal size)
 {
-    // Two bars of a third of the size, crossing at the centre.
+    // Two bars, each almost the whole size long and a fifth of it thick, crossing at the centre.
     QPainterPath bar;
     const qreal length = size * 0.95;
     const qreal thickness = size * 0.22;
@@ -42,7 +42,7 @@ QPixmap glyph(int size, const QPainterPath &path, QIcon::Mode mode)
 
 } // namespace
 
-QIcon abortGlyph()
+QIcon crossGlyph()
 {
     QIcon icon;
     for (int size : {16, 20, 24, 32}) {
@@ -50,6 +50,26 @@ QIcon abortGlyph()
         const QPainterPath path = cross(size);
         icon.addPixmap(glyph(size, path, QIcon::Normal), QIcon::Normal);
         icon.addPixmap(glyph(size, path, QIcon::Disabled), QIcon::Disabled);
+    }
+    return icon;
+}
+
+QIcon checkGlyph()
+{
+    QIcon icon;
+    for (int size : {16, 20, 24, 32}) {
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(size / 16.0, size / 16.0);
+            const QColor color = mode == QIcon::Disabled ? QColor(128, 128, 128) : QColor(0, 128, 0);
+            painter.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+            painter.end();
+            icon.addPixmap(pixmap, mode);
+        }
     }
     return icon;
 }

@@ -7,11 +7,9 @@ if ! command -v dbus-run-session >/dev/null || ! dbus-run-session -- true 2>/dev
   echo "SKIP: no D-Bus session can start here, so neither can the accessibility bus" >&2
   exit 77
 fi
-# A random first display number keeps tests that start X servers at the same time apart. A program
-# that could not start on its display (75) gets one more try on a new one.
+# A program that could not start on its display (75) gets one more try on a new one.
 for attempt in 1 2; do
-  xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-    dbus-run-session -- "$here/read_window.py" "$@"
+  "$here/../../scripts/with-xvfb.sh" dbus-run-session -- "$here/read_window.py" "$@"
   status=$?
   [[ $status -eq 75 ]] || exit $status
   echo "the program did not start on its display; trying once more" >&2

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The Windows program as a user gets it, run under Wine on a virtual X display.
 
-  wine_gui_test.py program   --zip ZIP --native KELVARA
-  wine_gui_test.py installer --setup SETUP.exe
+  wine_gui_test.py program   --geometry PROGRAM-GEOMETRY --zip ZIP --native KELVARA
+  wine_gui_test.py installer --geometry PROGRAM-GEOMETRY --setup SETUP.exe
+
+PROGRAM-GEOMETRY is the build's program-geometry file: the window's design size and where the chart
+and Quit lie in it.
 
 `program` unpacks the zip into a fresh Wine prefix and checks the window, the first chart against
 the native build's for the same date and settings, the values Quit writes into the registry, values
@@ -24,9 +27,9 @@ import zipfile
 
 WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else shutil.which('wine')
 WINESERVER = '/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver'
-CLIENT = (934, 637)
-CHART = (32, 56, 745, 513)  # the chart image inside the client area
-QUIT_BUTTON = (784 + 145 // 2, 376 + 25 // 2)
+# Filled from the build's program-geometry file: the client area's size, the chart image's and the
+# Quit button's rectangles inside it (left, top, width, height).
+CLIENT = CHART = QUIT_BUTTON = None
 SETTINGS_KEY = r'HKCU\Kelvara\reg'
 VALUE_NAMES = ('tf', 'te', 'ti', 'start')
 
@@ -54,17 +57,18 @@ class Display:
     """A private Xvfb at 96 dpi, as the program's layout is measured there."""
 
     def __init__(self):
-        number = 90
-        while os.path.exists('/tmp/.X11-unix/X%d' % number) or os.path.exists('/tmp/.X%d-lock' % number):
-            number += 1
-        self.name = ':%d' % number
+        # The server picks a free display number and reports it, so parallel servers never collide.
+        reader, writer = os.pipe()
         self.process = subprocess.Popen(
-            ['Xvfb', self.name, '-screen', '0', '1280x1024x24', '-dpi', '96', '-nolisten', 'tcp'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for('Xvfb', lambda: os.path.exists('/tmp/.X11-unix/X%d' % number) or self.process.poll() is not None,
-                 timeout=20)
-        if self.process.poll() is not None:
+            ['Xvfb', '-displayfd', str(writer), '-screen', '0', '1280x1024x24', '-dpi', '96', '-nolisten', 'tcp'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
+        os.close(writer)
+        with os.fdopen(reader) as report:
+            number = report.readline().strip()
+        if not number.isdigit():
+            self.process.kill()
             raise Failure('Xvfb did not start')
+        self.name = ':' + number
 
     def env(self):
         return dict(os.environ, DISPLAY=self.name)
@@ -354,13 +358,25 @@ def test_installer(args, folder, display):
     log('silent uninstall: the program\'s files, folder, entry and shortcut are gone; the settings key is kept')
 
 
+def read_geometry(path):
+    global CLIENT, CHART, QUIT_BUTTON
+    with open(path) as f:
+        rows = {line.split()[0]: tuple(int(n) for n in line.split()[1:]) for line in f if line.strip()}
+    CLIENT = rows['client']
+    CHART = rows['chart']
+    left, top, width, height = rows['quit']
+    QUIT_BUTTON = (left + width // 2, top + height // 2)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('what', choices=('program', 'installer'))
+    parser.add_argument('--geometry', required=True)
     parser.add_argument('--zip')
     parser.add_argument('--native')
     parser.add_argument('--setup')
     args = parser.parse_args()
+    read_geometry(args.geometry)
     for tool in ('Xvfb', 'xdotool', 'xwininfo', 'import'):
         if not shutil.which(tool):
             print('skipped: %s is not installed' % tool)
