@@ -1,6 +1,7 @@
 #include "platform/widgets/maskedit.h"
 
 #include "platform/widgets/errorreport.h"
+#include "platform/widgets/maskeditaccessible.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -67,6 +68,7 @@ private:
 MaskEdit::MaskEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    MaskEditAccessible::install();
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
 }
 
