@@ -1,5 +1,7 @@
 #include "app/readout.h"
 
+#include <cmath>
+
 namespace kelvara {
 
 std::int8_t sign(double x)
@@ -49,6 +51,74 @@ CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int
     readout.hasDate = true;
     readout.date = toDateTime(stamp);
     return readout;
+}
+
+namespace {
+
+std::string percentText(long double value)
+{
+    const long long percent = std::llround(100 * value);
+    std::string text = percent > 0 ? "+" : "";
+    text += std::to_string(percent);
+    text += " %";
+    return text;
+}
+
+// Rising or falling by the slope on that day; a turning point, where the slope is no more than
+// rounding away from 0 (scale: the largest slope possible), reads as the way the curve goes on.
+std::string trendText(long double slope, long double curvature, long double scale)
+{
+    const long double way = std::fabs(slope) > 1e-12L * scale ? slope : curvature;
+    return way > 0 ? "rising" : way < 0 ? "falling" : "level";
+}
+
+} // namespace
+
+std::string cycleReading(const ChartState &state, std::int64_t day)
+{
+    const struct
+    {
+        const char *name;
+        double omega;
+    } cycles[] = {
+        {"physical", state.PhysicalOmega},
+        {"emotional", state.EmotionalOmega},
+        {"intellectual", state.IntellectualOmega},
+    };
+    std::string text;
+    long double sum = 0, sumSlope = 0, sumCurvature = 0, sumScale = 0;
+    bool sumKnown = true;
+    for (const auto &cycle : cycles) {
+        text += cycle.name;
+        if (!std::isfinite(cycle.omega)) {
+            text += " unknown, ";
+            sumKnown = false;
+            continue;
+        }
+        const long double w = cycle.omega;
+        const long double angle = w * static_cast<long double>(day);
+        const long double value = std::sin(angle);
+        const long double slope = w * std::cos(angle);
+        const long double curvature = -w * w * value;
+        sum += value;
+        sumSlope += slope;
+        sumCurvature += curvature;
+        sumScale += std::fabs(w);
+        text += ' ';
+        text += percentText(value);
+        text += ' ';
+        text += trendText(slope, curvature, std::fabs(w));
+        text += ", ";
+    }
+    text += "sum ";
+    if (sumKnown) {
+        text += percentText(sum);
+        text += ' ';
+        text += trendText(sumSlope, sumCurvature, sumScale);
+    } else {
+        text += "unknown";
+    }
+    return text;
 }
 
 } // namespace kelvara

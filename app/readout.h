@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/chartstate.h"
 #include "platform/core/datetime.h"
 
 #include <cstdint>
@@ -26,5 +27,11 @@ struct CursorReadout
 // Right of the centre column the count equals the date's distance from the centre date; left of it
 // the date lies one day further back than the count, so each grid line reads as the day to its left.
 CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition, DateTime currentDate);
+
+// The three cycles and their sum on the day `day` days after the start date, in words for a screen
+// reader: each cycle as a signed percentage of its amplitude, the sum as the sum of those, and whether
+// each is rising or falling, e.g. "physical +43 % rising, emotional -90 % falling, ...". Needs the
+// frequencies only; a cycle whose frequency is not finite is "unknown".
+std::string cycleReading(const ChartState &state, std::int64_t day);
 
 } // namespace kelvara

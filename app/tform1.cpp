@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -292,7 +293,25 @@ void TForm1::RedrawExecute(QObject *)
         ~Repaint() { view->update(); }
     } repaint{Image1};
     m_renderer.redraw(m_state, chartControls(), Image1->canvas());
+    describeDayOffset();
     emit redrawn();
+}
+
+QString TForm1::dayReading(std::int64_t days) const
+{
+    const QDate date = QDate(1899, 12, 30).addDays(std::int64_t(m_state.CurrentStamp.Date) - DateDelta + days);
+    const std::int64_t fromStart = std::int64_t(dayDifference(m_state)) + days;
+    return QLocale().toString(date, QLocale::LongFormat) + QStringLiteral(": ")
+           + QString::fromStdString(cycleReading(m_state, fromStart));
+}
+
+void TForm1::describeDayOffset()
+{
+    // Screen readers speak a scroll bar's bare number on each change, and its description when it
+    // changes while it has the focus, so the caption's meaning and the centre's values go there.
+    const int position = ScrollBar1->value();
+    ScrollBar1->setAccessibleDescription(QString::fromStdString(scrollCaption(position))
+                                         + QStringLiteral(". Chart centre ") + dayReading(position));
 }
 
 void TForm1::Button2Click(QObject *Sender)
@@ -334,6 +353,10 @@ void TForm1::Image1MouseMove(QObject *, Qt::KeyboardModifiers, int X, int Y)
     if (readout.hasDate)
         cursorAt += QLatin1Char(' ') + DatePicker::shortDateText(readout.date);
     StatusBar1->setPanelText(2, cursorAt);
+    // The chart's values on the day under the mouse, for a screen reader's mouse review.
+    if (readout.hasDate)
+        Image1->setAccessibleDescription(
+            dayReading(std::int64_t(toTimeStamp(readout.date).Date) - m_state.CurrentStamp.Date));
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)

@@ -112,6 +112,12 @@ private:
     void terminateApplication();
     void setSizeFixed(bool fixed);
     QLabel *createLabel(const char *name, const QString &text, int left, int top);
+    // "<date>: <cycleReading>" for the day `days` after the current date, as the last redraw left
+    // the chart.
+    QString dayReading(std::int64_t days) const;
+    // What assistive technology reads beyond what is shown: the day offset's caption and the
+    // chart's values at its centre, as the scroll bar's description.
+    void describeDayOffset();
 
     ChartState m_state;
     ChartRenderer m_renderer;

@@ -29,6 +29,7 @@ for use in "$@"; do
         desktop-file-utils appstream dpkg-dev file lintian clang-format
         clang-14 libfuzzer-14-dev
         dbus at-spi2-core python3-pyatspi
+        orca speech-dispatcher speech-dispatcher-espeak-ng openbox
       )
       ;;
     *)

@@ -103,9 +103,23 @@ ColorBox::ColorBox(Style style, QWidget *parent)
         addItem(swatch(entry.color), QString::fromLatin1(entry.name), QVariant::fromValue<uint>(entry.color));
 
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        // On Linux a screen reader names the box by its label and reads no value from it; the
+        // description, which it speaks on focus, in "where am I" and when it changes, says the colour.
+        describeColor();
         if (!m_quiet)
             emit changed();
     });
+    describeColor();
+}
+
+void ColorBox::describeColor()
+{
+    QString text = currentText();
+    if (currentIndex() >= 0 && currentIndex() == customIndex()) {
+        const Color c = customColor();
+        text = QStringLiteral("Custom, red %1, green %2, blue %3").arg(redOf(c)).arg(greenOf(c)).arg(blueOf(c));
+    }
+    setAccessibleDescription(text);
 }
 
 void ColorBox::preparePopup()
@@ -190,6 +204,7 @@ void ColorBox::pickCustomColor()
         return;
     const QColor chosen = dialog.selectedColor();
     setCustomColor(rgb(chosen.red(), chosen.green(), chosen.blue()));
+    describeColor();
     update();
     emit changed();
 }

@@ -51,6 +51,8 @@ private:
     void setCustomColor(Color color);
     void pickCustomColor();
     void preparePopup();
+    // Puts the current colour into the accessible description.
+    void describeColor();
     int customIndex() const { return m_style == Style::WithCustomColor ? 0 : -1; }
 
     Style m_style;

@@ -2,6 +2,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/widgets/errorreport.h"
+#include "platform/widgets/maskeditaccessible.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -68,6 +69,7 @@ private:
 MaskEdit::MaskEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    MaskEditAccessible::install();
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
 }
 

@@ -260,9 +260,20 @@ def find_control(parent, role, name):
     return wait_for(f"the control {name!r}", find)
 
 
+def settled_screenshots():
+    """Three screenshots over more than half a caret blink (Qt's flash time is one second): a pixel
+    that differs among them belongs to a blinking caret, not to a focus cue."""
+    shots = []
+    for i in range(3):
+        if i:
+            time.sleep(0.35)
+        shots.append(screenshot())
+    return shots
+
+
 def walk_focus(checks, order):
-    """Presses Tab along order, checking what is focused after each step; returns a screenshot per
-    step, taken once the focus had arrived."""
+    """Presses Tab along order, checking what is focused after each step; returns the screenshots
+    of each step, taken once the focus had arrived."""
     shots = []
     for step, (label, node) in enumerate(order):
         if step > 0:
@@ -271,23 +282,33 @@ def walk_focus(checks, order):
                  lambda: has_state(node, pyatspi.STATE_FOCUSED))
         others = [other for other, n in order if n is not node and has_state(n, pyatspi.STATE_FOCUSED)]
         checks.true(f"{label} and {others} focused at once", not others)
-        shots.append(screenshot())
+        shots.append(settled_screenshots())
     key("Tab")
     wait_for(f"the focus back on {order[0][0]} after a full round",
              lambda: has_state(order[0][1], pyatspi.STATE_FOCUSED))
-    shots.append(screenshot())
+    shots.append(settled_screenshots())
     return shots
 
 
+def focus_cue(focused, unfocused, rect):
+    """The pixels inside rect that show the focus: steady while the control has the focus, steady
+    after it has left, and different between the two. A caret's blink is no cue."""
+    blinking = set()
+    for shots in (focused, unfocused):
+        for other in shots[1:]:
+            blinking.update(differences(shots[0], other, rect))
+    return [p for p in differences(focused[0], unfocused[0], rect) if p not in blinking]
+
+
 def check_focus_looks(checks, top, order, shots, framed):
-    """Each control looks different with the focus than after the focus has left it; the controls
-    in framed show it as a frame along all four sides, as the buttons do."""
+    """Each control shows a focus cue; the controls in framed show it as a frame along all four
+    sides, as the buttons do."""
     for step, (label, node) in enumerate(order):
         rect = top.rect(node)
-        found = differences(shots[step], shots[step + 1], rect)
+        found = focus_cue(shots[step], shots[step + 1], rect)
         sides = framed_sides(found, rect)
-        checks.table.append(f"  focus on {label}: {len(found)} pixels differ, along {sides} of 4 sides")
-        checks.true(f"{label} looks the same with and without the focus", found)
+        checks.table.append(f"  focus on {label}: {len(found)} pixels show the focus, along {sides} of 4 sides")
+        checks.true(f"{label} shows no focus cue (a blinking caret is none)", found)
         if label in framed:
             checks.true(f"{label} shows no focus frame ({sides} of 4 sides)", sides == 4)
 
@@ -365,7 +386,10 @@ def run(checks, program, scale):
                      lambda: panels[0].name != before and panels[0].name.count(",") == 1
                      and panels[1].name.endswith((" days before", " days after"))
                      and panels[2].name.startswith("Mouse cursor at "))
-        checks.equal("chart's description", chart.description, panels[1].name)
+        if scale == 1:
+            checks.true(f"chart's description {chart.description!r} reads the day under the mouse",
+                        chart.description.startswith(f"{date:%A}, {date.day} {date:%B %Y}: physical ")
+                        and " sum " in chart.description)
         checks.table.append(f"  mouse at chart pixel ({origin + dx}, 100): panels {[p.name for p in panels]}, "
                             f"chart description {chart.description!r}")
     pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace kelvara {
 namespace {
 
@@ -79,6 +82,39 @@ TEST(CursorReadout, BeforeTheFirstRedrawShowsOnlyThePosition)
     EXPECT_EQ(r.position, "10,20");
     EXPECT_EQ(r.distance, "");
     EXPECT_FALSE(r.hasDate);
+}
+
+// Periods of 4 and 2 days put the cycles on exact quarter turns, so every percentage and every
+// direction is known by hand; at a peak or a trough the direction is the one the curve goes on.
+TEST(CycleReading, PercentagesAndDirections)
+{
+    ChartState state;
+    state.PhysicalOmega = M_PI / 2;
+    state.EmotionalOmega = M_PI;
+    state.IntellectualOmega = 2 * M_PI / 3;
+    struct Case
+    {
+        std::int64_t day;
+        const char *reading;
+    };
+    const Case cases[] = {
+        {0, "physical 0 % rising, emotional 0 % rising, intellectual 0 % rising, sum 0 % rising"},
+        {1, "physical +100 % falling, emotional 0 % falling, intellectual +87 % falling, sum +187 % falling"},
+        {3, "physical -100 % rising, emotional 0 % falling, intellectual 0 % rising, sum -100 % falling"},
+        {-1, "physical -100 % rising, emotional 0 % falling, intellectual -87 % falling, sum -187 % falling"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cycleReading(state, c.day), c.reading) << "day " << c.day;
+}
+
+TEST(CycleReading, UnknownFrequency)
+{
+    ChartState state;
+    state.PhysicalOmega = M_PI / 2;
+    state.EmotionalOmega = std::numeric_limits<double>::infinity();
+    state.IntellectualOmega = M_PI / 2;
+    EXPECT_EQ(cycleReading(state, 1),
+              "physical +100 % falling, emotional unknown, intellectual +100 % falling, sum unknown");
 }
 
 } // namespace

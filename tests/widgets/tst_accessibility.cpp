@@ -1,6 +1,7 @@
 // What the controls give assistive technology, read in-process, and how they show the focus. The
 // change events need a running accessibility bus; the test that reads the program over it checks them.
 #include "platform/widgets/datepicker.h"
+#include "platform/widgets/maskedit.h"
 #include "platform/widgets/scrollbar.h"
 #include "platform/widgets/statusbar.h"
 #include "platform/widgets/trackbar.h"
@@ -18,6 +19,8 @@ class TestAccessibility : public QObject
 private slots:
     void statusBarHasItsPanelsAsChildren();
     void datePickerShowsItsDateAsText();
+    void maskedFieldAnswersEveryTextQuery_data();
+    void maskedFieldAnswersEveryTextQuery();
     void focusFrame_data();
     void focusFrame();
 };
@@ -54,6 +57,92 @@ void TestAccessibility::datePickerShowsItsDateAsText()
     QCOMPARE(iface->text(QAccessible::Value), picker.text());
     picker.setDate(picker.date().addDays(1));
     QCOMPARE(text->text(0, text->characterCount()), picker.text());
+}
+
+void TestAccessibility::maskedFieldAnswersEveryTextQuery_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("period 23.6884") << QStringLiteral("23.6884");
+    QTest::newRow("last position empty") << QStringLiteral("23.688 ");
+    QTest::newRow("positions empty on both sides") << QStringLiteral(" 3.68 4");
+    QTest::newRow("every position empty") << QStringLiteral("  .    ");
+}
+
+// Qt's own text interface for a masked line edit never returns for some of these (a word asked for
+// at the end of the text); a hang here ends in the test's timeout. Every answer must be a piece of
+// the text as shown, with the blanks the caret offsets count.
+void TestAccessibility::maskedFieldAnswersEveryTextQuery()
+{
+    QFETCH(QString, text);
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("Physical activity period"), &window);
+    MaskEdit *field = new MaskEdit(&window);
+    field->setEditMask(QStringLiteral("00.0000;1;_"));
+    field->setMaskedText(text);
+    label->setBuddy(field);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(field);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), label->text());
+    QVERIFY(iface->state().editable);
+    QAccessibleTextInterface *textIface = iface->textInterface();
+    QVERIFY(textIface);
+
+    const QString shown = field->displayText();
+    const int n = int(shown.size());
+    QCOMPARE(n, 7);
+    QCOMPARE(textIface->characterCount(), n);
+    QCOMPARE(textIface->text(0, n), shown);
+    QCOMPARE(iface->text(QAccessible::Value), shown);
+
+    using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    const std::pair<const char *, Query> queries[] = {
+        {"at", &QAccessibleTextInterface::textAtOffset},
+        {"before", &QAccessibleTextInterface::textBeforeOffset},
+        {"after", &QAccessibleTextInterface::textAfterOffset},
+    };
+    const QAccessible::TextBoundaryType types[] = {
+        QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary,
+    };
+    for (int caret = 0; caret <= n; ++caret) {
+        field->setCursorPosition(caret);
+        for (const auto &[queryName, query] : queries) {
+            for (QAccessible::TextBoundaryType type : types) {
+                // -2 is the caret, -1 the end; the others outside 0 ... n are refused.
+                for (int offset = -3; offset <= n + 1; ++offset) {
+                    int start = -5, end = -5;
+                    const QString piece = (textIface->*query)(offset, type, &start, &end);
+                    const QString where = QStringLiteral("%1 offset %2 boundary %3 caret %4 gave [%5, %6) '%7'")
+                                              .arg(QLatin1String(queryName))
+                                              .arg(offset)
+                                              .arg(int(type))
+                                              .arg(field->cursorPosition())
+                                              .arg(start)
+                                              .arg(end)
+                                              .arg(piece);
+                    if (offset < -2 || offset > n) {
+                        QVERIFY2(piece.isEmpty() && start == -1 && end == -1, qPrintable(where));
+                        continue;
+                    }
+                    QVERIFY2(0 <= start && start <= end && end <= n, qPrintable(where));
+                    QVERIFY2(piece == shown.mid(start, end - start), qPrintable(where));
+                    const int at = offset == -2 ? field->cursorPosition() : offset == -1 ? n : offset;
+                    if (query == &QAccessibleTextInterface::textAtOffset && type != QAccessible::CharBoundary) {
+                        QVERIFY2(start <= at && (at < end || end == n), qPrintable(where));
+                        if (type != QAccessible::WordBoundary)
+                            QVERIFY2(piece == shown, qPrintable(where));
+                    }
+                    if (type == QAccessible::CharBoundary) {
+                        const int expected = query == &QAccessibleTextInterface::textAtOffset       ? at
+                                             : query == &QAccessibleTextInterface::textBeforeOffset ? at - 1
+                                                                                                    : at + 1;
+                        QCOMPARE(piece, expected >= 0 && expected < n ? shown.mid(expected, 1) : QString());
+                    }
+                }
+            }
+        }
+    }
 }
 
 void TestAccessibility::focusFrame_data()

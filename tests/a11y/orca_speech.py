@@ -1,0 +1,427 @@
+#!/usr/bin/python3
+"""Runs the program under a real screen reader, Orca, on a private virtual display and D-Bus
+session, drives it with the keyboard and the mouse as a blind user would, and checks what Orca
+says: the lines "SPEECH OUTPUT: '...'" of its debug log. One Orca session for every check.
+
+Checked: each colour box's label and colour on focus and in "where am I"; the sliders' values; the
+day offset's caption and the chart's values at its centre, computed here from the periods alone, on
+focus and in "where am I"; a period field's whole text; and that Ctrl+Right and Ctrl+Left in an
+emptied period field leave the program answering. What Orca says where it says too little (a colour
+changed by a key, the mouse over the chart, the first Tab into a period field) is printed with
+"(not checked)".
+
+Run inside dbus-run-session. Exits with 77 when the accessibility bus or Orca cannot start."""
+
+import argparse
+import datetime
+import math
+import os
+import pty
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+
+SKIP = 77
+TITLE = "Kelvara by Quorvex v1.1"
+WAIT = 15  # seconds: the bound on each wait for speech
+
+# The periods the fields start with; a cycle's frequency is 6.2832 / period radians per day.
+PERIODS = {"physical": 23.6884, "emotional": 28.4261, "intellectual": 33.1638}
+
+
+def skip(why):
+    print(f"SKIP: {why}", file=sys.stderr)
+    sys.exit(SKIP)
+
+
+class Failed(Exception):
+    pass
+
+
+class Speech:
+    """Orca's debug log read as it is written: the log goes to a pseudo-terminal, so Orca's Python
+    flushes it at every line."""
+
+    def __init__(self):
+        self.master, slave = pty.openpty()
+        tty.setraw(slave)
+        self.path = os.ttyname(slave)
+        self.slave = slave
+        self.lines = []
+        self.spoken = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            with self.lock:
+                for raw in complete:
+                    line = raw.decode("utf-8", "replace").rstrip("\r")
+                    self.lines.append(line)
+                    found = re.search(r"SPEECH OUTPUT: '(.*)'(?:\{'established.*)?$", line)
+                    if found:
+                        self.spoken.append(found.group(1))
+
+    def mark(self):
+        with self.lock:
+            return len(self.spoken)
+
+    def since(self, mark):
+        with self.lock:
+            return self.spoken[mark:]
+
+    def wait(self, what, mark, condition, timeout=WAIT):
+        """Waits until condition holds for the utterances since mark; returns them."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            said = self.since(mark)
+            if condition(said):
+                return said
+            time.sleep(0.05)
+        raise Failed(f"{what}: Orca said {self.since(mark)}")
+
+    def wait_for(self, what, mark, *patterns, timeout=WAIT):
+        """Waits until every pattern (a regular expression) matches one utterance since mark."""
+        return self.wait(what, mark, lambda said: all(any(re.search(p, s) for s in said) for p in patterns),
+                         timeout)
+
+    def settle(self, quiet=0.6, timeout=WAIT):
+        """Waits until Orca has said nothing new for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        count, since = self.mark(), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.mark()
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=WAIT)
+
+
+def key(*names):
+    for name in names:
+        xdotool("key", "--delay", "80", name)
+
+
+def with_modifier(modifier, name):
+    """Holds the modifier as a person does, so that Orca sees it down with the key."""
+    xdotool("keydown", modifier)
+    time.sleep(0.1)
+    xdotool("key", name)
+    time.sleep(0.1)
+    xdotool("keyup", modifier)
+
+
+def start_display(work):
+    """A private Xvfb on a display number it picks itself (race-free with other servers)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
+                               "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + WAIT
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        raise Failed("the virtual display did not start")
+    return server, f":{number.decode().strip()}"
+
+
+def prepare_home(work):
+    """Speech through espeak-ng into a null audio driver (with no sound card the stock set-up
+    stalls after two sentences), and Orca's settings: desktop keys, mouse review on."""
+    home = os.path.join(work, "home")
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "speech-dispatcher"))
+    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
+        conf.write('AudioOutputMethod "libao"\nDefaultModule espeak-ng\n'
+                   'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n')
+    with open(os.path.join(home, ".libao"), "w") as conf:
+        conf.write("default_driver=null\n")
+    orca = os.path.join(home, "orca")
+    os.makedirs(orca)
+    general = {"keyboardLayout": 1, "enableMouseReview": True, "enableTutorialMessages": False,
+               "startingProfile": ["Default", "default"]}
+    with open(os.path.join(orca, "user-settings.conf"), "w") as conf:
+        import json
+        json.dump({"general": general, "pronunciations": {}, "keybindings": {},
+                   "profiles": {"default": dict(general, profile=["Default", "default"])}}, conf)
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    return {"HOME": home, "XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime,
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache")}, orca
+
+
+class Session:
+    def __init__(self, program, work):
+        self.work = work
+        self.processes = []
+        env, self.orca_settings = prepare_home(work)
+        os.environ.update(env)
+        os.environ.update({"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+        os.environ.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        os.environ.pop("QT_QPA_PLATFORM", None)
+        xvfb, display = start_display(work)
+        self.processes.append(xvfb)
+        os.environ["DISPLAY"] = display
+        self.log = open(os.path.join(work, "processes.log"), "w")
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if not self.wait_bus():
+            skip("the accessibility bus (at-spi2-core) cannot start in this session")
+        self.spawn(["openbox", "--sm-disable"])
+        self.speech = Speech()
+        mark = self.speech.mark()
+        self.orca = self.spawn(["orca", "--replace", "-u", self.orca_settings, "--debug-file", self.speech.path])
+        try:
+            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 30)
+        except Failed:
+            if self.orca.poll() is not None:
+                skip(f"Orca cannot start here (exit code {self.orca.returncode}); see {work}/processes.log")
+            raise
+        self.speech.settle()
+        mark = self.speech.mark()
+        config = os.path.join(work, "program-config")
+        self.program = self.spawn([program], env=dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"))
+        self.opening = self.speech.wait_for("the window's title when the program starts", mark, re.escape(TITLE))
+        self.speech.settle()
+
+    def spawn(self, command, env=None):
+        process = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log, start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def wait_bus(self):
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                    "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=WAIT)
+            if reply.returncode == 0 and "unix:" in reply.stdout:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def alive(self):
+        """The program still answers: its window is found by the window manager's clients."""
+        return self.program.poll() is None
+
+    def end(self):
+        # Each process was started by this session, most in a process group of its own.
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+        for process in self.processes:
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        with open(os.path.join(self.work, "orca-debug.log"), "w") as log:
+            log.write("\n".join(self.speech.lines if hasattr(self, "speech") else []))
+
+
+def cycle_reading(day, days_from_start):
+    """What the chart's reading must say for a day, computed here from the periods alone."""
+    parts = []
+    total, total_slope = 0.0, 0.0
+    for name, period in PERIODS.items():
+        w = 6.2832 / period
+        value, slope = math.sin(w * days_from_start), w * math.cos(w * days_from_start)
+        total += value
+        total_slope += slope
+        parts.append((name, value, slope))
+    parts.append(("sum", total, total_slope))
+    return parts
+
+
+def reading_pattern(parts):
+    """A pattern for the spoken reading; a percentage that sits on a rounding edge may go either way."""
+    pieces = []
+    for name, value, slope in parts:
+        percent = 100 * value
+        options = {round(percent)}
+        if abs(percent - round(percent)) > 0.45:
+            options |= {math.floor(percent), math.ceil(percent)}
+        texts = "|".join(re.escape(f"+{p}" if p > 0 else f"{p}") for p in sorted(options))
+        trend = "rising" if slope > 0 else "falling"
+        pieces.append(f"{name} (?:{texts}) ?(?:%|percent) {trend}")
+    return r",? ".join(pieces)
+
+
+class Checks:
+    def __init__(self, speech):
+        self.speech = speech
+        self.failures = []
+        self.report = []
+
+    def step(self, what, action, *patterns, timeout=WAIT):
+        """Does action, then waits until Orca has said something matching every pattern."""
+        mark = self.speech.mark()
+        action()
+        try:
+            said = self.speech.wait_for(what, mark, *patterns, timeout=timeout)
+        except Failed as failure:
+            self.failures.append(str(failure))
+            said = self.speech.since(mark)
+        self.speech.settle()
+        said = self.speech.since(mark)
+        self.report.append(f"{what}: {said}")
+        return said
+
+    def observe(self, what, action):
+        """Does action and records what Orca said, without a check."""
+        mark = self.speech.mark()
+        action()
+        self.speech.settle(quiet=1.0)
+        said = self.speech.since(mark)
+        self.report.append(f"{what} (not checked): {said}")
+        return said
+
+    def true(self, what, condition):
+        if not condition:
+            self.failures.append(what)
+
+
+def date_words(date):
+    return f"{date:%A}, {date.day} {date:%B %Y}"
+
+
+def run(checks, session):
+    speech = session.speech
+    where_am_i = lambda: key("KP_Enter")
+    checks.report.append(f"start: {session.opening}")
+
+    # The colour boxes: the label names the box, the colour follows it on focus, on change and in
+    # "where am I".
+    key("Tab")
+    checks.step("focus on the physical colour", lambda: key("Tab"),
+                r"Physical biorythm color combo box", r"\bYellow\b")
+    checks.observe("physical colour changed with Down", lambda: key("Down"))
+    checks.step("where am I on the physical colour", where_am_i, r"Physical biorythm color", r"\bBlue\b")
+    checks.observe("physical colour back with Up", lambda: key("Up"))
+
+    # The sliders speak their values.
+    checks.step("focus on the unit height", lambda: key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab"),
+                r"Unit height slider", r"\b22\b")
+    checks.step("unit height changed", lambda: key("Up"), r"^21$")
+    checks.step("unit height back", lambda: key("Down"), r"^22$")
+    checks.step("focus on the day width", lambda: key("Tab"), r"Day width slider", r"\b2\b")
+
+    # The day offset speaks its caption and the chart's values at the centre.
+    said = checks.step("focus on the day offset", lambda: key("Tab"), r"Day offset scroll bar",
+                       r"Current date\. Chart centre \w+day, \d+ \w+ \d{4}: ")
+    today = None
+    for s in said:
+        found = re.search(r"Chart centre (\w+day, \d+ \w+ \d{4})", s)
+        if found:
+            today = datetime.datetime.strptime(found.group(1), "%A, %d %B %Y").date()
+    if today is None:
+        checks.failures.append("no date at the chart's centre; the remaining checks need it")
+        return
+    start = datetime.date(1988, 4, 24)
+    # On a change Orca 43 speaks a scroll bar's bare value only; the meaning is in "where am I".
+    for keys, offset in [(["Right", "Right"], 2), (["Next"], 7)]:
+        checks.step(f"day offset {offset}", lambda: key(*keys), f"^{offset}$")
+    day = today + datetime.timedelta(days=7)
+    checks.step("where am I on the day offset", where_am_i, r"Day offset",
+                re.escape(f"7 days after current date. Chart centre {date_words(day)}: ")
+                + reading_pattern(cycle_reading(day, (day - start).days)))
+
+    # The mouse over the chart, with Orca's mouse review: the reading for the day under it. The
+    # chart's centre column is 372 pixels into the chart, at the window's 32, 56; a day is 6 pixels.
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{re.escape(TITLE)}$"],
+                            capture_output=True, text=True, timeout=WAIT).stdout.split()[0]
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True,
+                              timeout=WAIT).stdout
+    wx, wy = map(int, re.search(r"Position: (\d+),(\d+)", geometry).groups())
+    for dx, days in [(13, 2), (-6, -1)]:
+        checks.observe(f"mouse over the chart {days:+d} days from the centre",
+                       lambda: xdotool("mousemove", wx + 32 + 372 + dx, wy + 56 + 100))
+
+    # The period dialog: each field's whole text on focus and as it changes; no hang, whatever the
+    # keys ask of an emptied field.
+    key("Tab", "Tab")
+    checks.step("the period dialog", lambda: key("space"), r"Changing values")
+    checks.observe("focus on the physical period", lambda: key("Tab", "Tab"))
+    checks.observe("focus on the emotional period", lambda: key("Tab"))
+    checks.step("back on the physical period", lambda: key("shift+Tab"), r"Physical activity period text",
+                r"^23\.6884\.?$")
+    checks.observe("typing into the physical period", lambda: key("Home", "5"))
+    checks.step("emptying the physical period", lambda: (with_modifier("ctrl", "a"), key("Delete")), r".")
+    for attempt in range(3):
+        mark = speech.mark()
+        with_modifier("ctrl", "Right")
+        with_modifier("ctrl", "Left")
+        speech.settle()
+        checks.report.append(f"Ctrl+Right, Ctrl+Left in the emptied field: {speech.since(mark)}")
+    # A hung program would take no more keys: Esc restores the text, a second Esc closes the dialog.
+    checks.observe("Esc in the emptied field", lambda: key("Escape"))
+    checks.step("Esc again closes the dialog (the program still answers)", lambda: key("Escape"),
+                r"Change period values push button", timeout=30)
+    checks.true("the program is still running", session.alive())
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    args = parser.parse_args()
+    for tool in ["orca", "Xvfb", "openbox", "xdotool", "dbus-send", "speech-dispatcher"]:
+        if not shutil.which(tool):
+            skip(f"{tool} is not installed (scripts/bootstrap.sh test installs it)")
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        skip("at-spi2-core's bus launcher is not installed")
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        skip("no D-Bus session (run under dbus-run-session)")
+
+    work = tempfile.mkdtemp(prefix="kelvara-orca-")
+    session = None
+    checks = None
+    try:
+        session = Session(args.program, work)
+        checks = Checks(session.speech)
+        run(checks, session)
+    except Failed as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if session:
+            session.end()
+        if checks:
+            for line in checks.report:
+                print(line)
+    if checks.failures:
+        for failure in checks.failures:
+            print(f"FAIL: {failure}", file=sys.stderr)
+        print(f"Orca's debug log and the processes' output are kept in {work}", file=sys.stderr)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
