@@ -18,7 +18,10 @@ import tempfile
 import time
 
 SKIP = 77
-TITLE = "Kelvara by Quorvex v1.1"
+# The window's title and the chart's rectangle in it (left, top, width, height at 96 dpi), read from
+# the program's build folder by main().
+TITLE = None
+CHART = None
 WAIT = 20  # seconds: the bound on every wait; polling ends as soon as the state is reached
 
 
@@ -370,7 +373,7 @@ def run(checks, program, scale):
     listener = lambda event: renamed.append(event.source)
     pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
     cx, cy, _, _ = top.rect(chart)
-    origin = 372  # the centre column at the design size; one day is 6 pixels wide at start
+    origin = CHART[2] // 2  # the centre column at the design size; one day is 6 pixels wide at start
     readings = [(0, "0 days before", 0), (13, "2 days after", 2), (-6, "1 days before", -2)]
     for dx, days, shown in readings:
         x, y = cx + origin + dx, cy + 100
@@ -489,6 +492,12 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--scale", type=float, default=1)
     args = parser.parse_args()
+    global TITLE, CHART
+    build = os.path.dirname(os.path.abspath(args.program))
+    with open(os.path.join(build, "program-title")) as f:
+        TITLE = f.read().strip()
+    with open(os.path.join(build, "program-geometry")) as f:
+        CHART = next(tuple(map(int, line.split()[1:])) for line in f if line.startswith("chart "))
 
     checks = Checks()
     program = Program(args.program, args.scale)
