@@ -1,7 +1,7 @@
 #include "app/programicon.h"
 #include "app/tform1.h"
 
-#include "platform/widgets/errorreport.h"
+#include "widgets/errorreport.h"
 
 #include <QApplication>
 

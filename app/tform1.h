@@ -3,7 +3,7 @@
 #include "app/programinfo.h"
 #include "chart/chartstate.h"
 #include "chart/renderer.h"
-#include "platform/registry/registry.h"
+#include "settings/registry.h"
 #include "settings/settingsstore.h"
 
 #include <QWidget>

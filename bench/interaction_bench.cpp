@@ -4,10 +4,10 @@
 // percentile are per step. The paint counters say which widgets each step repainted.
 
 #include "app/tform1.h"
-#include "platform/registry/registry.h"
-#include "platform/widgets/imageview.h"
-#include "platform/widgets/scrollbar.h"
-#include "platform/widgets/trackbar.h"
+#include "settings/registry.h"
+#include "widgets/imageview.h"
+#include "widgets/scrollbar.h"
+#include "widgets/trackbar.h"
 
 #include <benchmark/benchmark.h>
 

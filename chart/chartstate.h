@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/color.h"
-#include "platform/core/datetime.h"
+#include "base/color.h"
+#include "base/datetime.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "chart/renderer.h"
 
-#include "platform/core/error.h"
+#include "base/error.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/canvas.h"
 #include "chart/chartstate.h"
 #include "chart/formula.h"
-#include "platform/core/canvas.h"
 
 #include <cstdint>
 #include <vector>

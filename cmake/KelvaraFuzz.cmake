@@ -2,7 +2,8 @@
 # build may use another compiler). Each target gets two tests: its seed corpus run once as a
 # regression, and a few seconds of fuzzing that starts from it.
 set(KELVARA_FUZZ_SECONDS 4 CACHE STRING "Seconds of fuzzing per target in the test suite")
-set(fuzz_targets regdocument textencoding mymasktoreal settingsload)
+include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
+set(fuzz_targets ${KELVARA_FUZZ_TARGETS})
 
 find_program(KELVARA_FUZZ_CXX NAMES clang++-14 clang++)
 set(fuzz_probe ${CMAKE_CURRENT_BINARY_DIR}/fuzzprobe)

@@ -1,6 +1,6 @@
 // A period field's text either reads as a finite number or is refused with the user's message.
+#include "base/error.h"
 #include "periods/mymasktoreal.h"
-#include "platform/core/error.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Whatever parses must write out, parse again to the same values and write out to the same bytes.
-#include "platform/registry/regdocument.h"
-#include "platform/registry/registry.h"
+#include "settings/regdocument.h"
+#include "settings/registry.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // failures: every field is set, the start date is one the picker can show, and at most one message
 // comes per value.
 #include "chart/chartstate.h"
-#include "platform/registry/registry.h"
+#include "settings/registry.h"
 #include "settings/settingsstore.h"
 
 #include <algorithm>

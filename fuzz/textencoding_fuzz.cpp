@@ -1,6 +1,6 @@
 // The two text encodings of a settings file: UTF-16 that decodes must encode back to the same bytes,
 // and any bytes must encode to UTF-16 that decodes to well-formed UTF-8.
-#include "platform/registry/textencoding.h"
+#include "settings/textencoding.h"
 
 #include <cstdint>
 #include <cstdlib>

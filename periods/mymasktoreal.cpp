@@ -1,6 +1,6 @@
 #include "periods/mymasktoreal.h"
 
-#include "platform/core/error.h"
+#include "base/error.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "periods/periodset.h"
 
-#include "chart/frequency.h"
+#include "periods/frequency.h"
 
 namespace kelvara {
 

@@ -1,8 +1,8 @@
 #include "settings/settingsstore.h"
 
-#include "chart/frequency.h"
-#include "platform/core/error.h"
-#include "platform/registry/registry.h"
+#include "base/error.h"
+#include "periods/frequency.h"
+#include "settings/registry.h"
 
 #include <array>
 #include <bit>

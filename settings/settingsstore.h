@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/datetime.h"
 #include "chart/chartstate.h"
-#include "platform/core/datetime.h"
 
 #include <string>
 #include <string_view>

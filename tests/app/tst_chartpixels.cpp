@@ -3,11 +3,11 @@
 
 #include "app/tform1.h"
 #include "memoryregistry.h"
-#include "platform/widgets/datepicker.h"
-#include "platform/widgets/imageview.h"
-#include "platform/widgets/scrollbar.h"
-#include "platform/widgets/trackbar.h"
 #include "referencerows.h"
+#include "widgets/datepicker.h"
+#include "widgets/imageview.h"
+#include "widgets/scrollbar.h"
+#include "widgets/trackbar.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "app/tform1.h"
 #include "memoryregistry.h"
-#include "platform/widgets/imageview.h"
-#include "platform/widgets/scrollbar.h"
-#include "platform/widgets/trackbar.h"
+#include "widgets/imageview.h"
+#include "widgets/scrollbar.h"
+#include "widgets/trackbar.h"
 
 #include <QAction>
 #include <QLabel>

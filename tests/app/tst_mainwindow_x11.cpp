@@ -1,8 +1,8 @@
 // The window on a real X server (Xvfb at 96 dpi, no window manager).
 #include "app/tform1.h"
 #include "memoryregistry.h"
-#include "platform/widgets/errorreport.h"
-#include "platform/widgets/imageview.h"
+#include "widgets/errorreport.h"
+#include "widgets/imageview.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,14 +1,14 @@
 // "Change period values" as the main window runs it: the dialog shown modally, the frequencies
 // set after OK, and nothing drawn until "&Apply and redraw".
 #include "app/tform1.h"
+#include "app/tform2.h"
 #include "boxwatcher.h"
-#include "chart/frequency.h"
 #include "memoryregistry.h"
-#include "periods/tform2.h"
-#include "platform/widgets/datepicker.h"
-#include "platform/widgets/errorreport.h"
-#include "platform/widgets/imageview.h"
-#include "platform/widgets/maskedit.h"
+#include "periods/frequency.h"
+#include "widgets/datepicker.h"
+#include "widgets/errorreport.h"
+#include "widgets/imageview.h"
+#include "widgets/maskedit.h"
 
 #include <QLabel>
 #include <QPushButton>

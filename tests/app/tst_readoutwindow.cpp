@@ -2,11 +2,11 @@
 // Label7, the three status bar panels and the chart's tooltip.
 #include "app/tform1.h"
 #include "memoryregistry.h"
-#include "platform/widgets/datepicker.h"
-#include "platform/widgets/errorreport.h"
-#include "platform/widgets/imageview.h"
-#include "platform/widgets/scrollbar.h"
-#include "platform/widgets/statusbar.h"
+#include "widgets/datepicker.h"
+#include "widgets/errorreport.h"
+#include "widgets/imageview.h"
+#include "widgets/scrollbar.h"
+#include "widgets/statusbar.h"
 
 #include <QLabel>
 #include <QLocale>

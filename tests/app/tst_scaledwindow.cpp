@@ -1,8 +1,8 @@
 // The window at 120 dpi: everything scales by 1.25 and the chart is drawn at the scaled size.
 #include "app/tform1.h"
 #include "memoryregistry.h"
-#include "platform/widgets/errorreport.h"
-#include "platform/widgets/imageview.h"
+#include "widgets/errorreport.h"
+#include "widgets/imageview.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,14 +1,14 @@
 // The settings as the main window loads them at start-up and saves them at every close query.
+#include "app/fileregistry.h"
 #include "app/tform1.h"
+#include "app/tform2.h"
 #include "boxwatcher.h"
-#include "chart/frequency.h"
 #include "memoryregistry.h"
-#include "periods/tform2.h"
-#include "platform/registry/fileregistry.h"
-#include "platform/widgets/datepicker.h"
-#include "platform/widgets/errorreport.h"
-#include "platform/widgets/imageview.h"
-#include "platform/widgets/maskedit.h"
+#include "periods/frequency.h"
+#include "widgets/datepicker.h"
+#include "widgets/errorreport.h"
+#include "widgets/imageview.h"
+#include "widgets/maskedit.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 // The table is made with basic arithmetic and the chart's own sine only, so every build makes the
 // same table.
 
+#include "base/canvas.h"
 #include "chart/formula.h"
-#include "chart/frequency.h"
 #include "chart/renderer.h"
-#include "platform/core/canvas.h"
+#include "periods/frequency.h"
 
 #include <cinttypes>
 #include <cstdint>

@@ -1,5 +1,5 @@
+#include "base/error.h"
 #include "chart/renderer.h"
-#include "platform/core/error.h"
 
 #include <gtest/gtest.h>
 

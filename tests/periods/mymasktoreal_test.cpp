@@ -1,7 +1,7 @@
-#include "chart/frequency.h"
+#include "periods/frequency.h"
 #include "periods/mymasktoreal.h"
 
-#include "platform/core/error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "periods/periodset.h"
 
+#include "base/error.h"
 #include "periods/mymasktoreal.h"
-#include "platform/core/error.h"
 
 #include <gtest/gtest.h>
 

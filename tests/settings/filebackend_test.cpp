@@ -1,5 +1,5 @@
-#include "platform/core/error.h"
-#include "platform/registry/fileregistry.h"
+#include "app/fileregistry.h"
+#include "base/error.h"
 #include "settings/settingsstore.h"
 #include "tests/settings/storecases.h"
 

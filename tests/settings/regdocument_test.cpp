@@ -1,5 +1,5 @@
-#include "platform/registry/regdocument.h"
-#include "platform/registry/registry.h"
+#include "settings/regdocument.h"
+#include "settings/registry.h"
 
 #include <gtest/gtest.h>
 

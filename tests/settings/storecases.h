@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry/registry.h"
+#include "settings/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/registry/winregistry.h"
+#include "settings/winregistry.h"
 #include "tests/settings/storecases.h"
 
 #include <windows.h>

@@ -1,10 +1,10 @@
 // What the controls give assistive technology, read in-process, and how they show the focus. The
 // change events need a running accessibility bus; the test that reads the program over it checks them.
-#include "platform/widgets/datepicker.h"
-#include "platform/widgets/maskedit.h"
-#include "platform/widgets/scrollbar.h"
-#include "platform/widgets/statusbar.h"
-#include "platform/widgets/trackbar.h"
+#include "widgets/datepicker.h"
+#include "widgets/maskedit.h"
+#include "widgets/scrollbar.h"
+#include "widgets/statusbar.h"
+#include "widgets/trackbar.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/widgets/colorbox.h"
+#include "widgets/colorbox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

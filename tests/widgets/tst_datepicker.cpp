@@ -1,5 +1,5 @@
-#include "platform/core/error.h"
-#include "platform/widgets/datepicker.h"
+#include "base/error.h"
+#include "widgets/datepicker.h"
 
 #include <QCalendarWidget>
 #include <QSignalSpy>

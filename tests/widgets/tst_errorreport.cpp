@@ -1,5 +1,5 @@
-#include "platform/core/error.h"
-#include "platform/widgets/errorreport.h"
+#include "base/error.h"
+#include "widgets/errorreport.h"
 
 #include <QApplication>
 #include <QMessageBox>

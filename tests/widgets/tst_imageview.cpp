@@ -1,4 +1,4 @@
-#include "platform/widgets/imageview.h"
+#include "widgets/imageview.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

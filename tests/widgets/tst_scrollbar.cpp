@@ -1,4 +1,4 @@
-#include "platform/widgets/scrollbar.h"
+#include "widgets/scrollbar.h"
 
 #include <QSignalSpy>
 #include <QStyleOptionSlider>

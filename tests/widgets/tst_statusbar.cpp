@@ -1,4 +1,4 @@
-#include "platform/widgets/statusbar.h"
+#include "widgets/statusbar.h"
 
 #include <QLabel>
 #include <QTest>

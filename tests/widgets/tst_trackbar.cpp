@@ -1,4 +1,4 @@
-#include "platform/widgets/trackbar.h"
+#include "widgets/trackbar.h"
 
 #include <QSignalSpy>
 #include <QStyleOptionSlider>

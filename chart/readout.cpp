@@ -1,0 +1,124 @@
+#include "chart/readout.h"
+
+#include <cmath>
+
+namespace kelvara {
+
+std::int8_t sign(double x)
+{
+    if (x > 0)
+        return 1;
+    if (x < 0)
+        return -1;
+    return 0;
+}
+
+std::string scrollHint(int position)
+{
+    return std::to_string(position);
+}
+
+std::string scrollCaption(int position)
+{
+    switch (sign(position)) {
+    case -1:
+        return std::to_string(-position) + " days before current date";
+    case 1:
+        return std::to_string(position) + " days after current date";
+    default:
+        return "Current date";
+    }
+}
+
+CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition, DateTime currentDate)
+{
+    CursorReadout readout;
+    readout.position = std::to_string(x) + "," + std::to_string(y);
+    // Before the first redraw there is no day width to divide by: no distance and no date yet.
+    if (dayStep == 0)
+        return readout;
+
+    const std::int64_t dx = std::int64_t(x) - originX;
+    if (sign(double(dx)) == 1)
+        readout.distance = std::to_string(dx / dayStep) + " days after";
+    else
+        readout.distance = std::to_string(-dx / dayStep) + " days before";
+
+    TimeStamp stamp = toTimeStamp(currentDate);
+    const std::int64_t q = dx / dayStep; // truncated toward zero
+    const std::int64_t shift = x >= originX ? q + scrollPosition : q + scrollPosition - 1;
+    stamp.Date = static_cast<DayNumber>(stamp.Date + shift);
+    readout.hasDate = true;
+    readout.date = toDateTime(stamp);
+    return readout;
+}
+
+namespace {
+
+std::string percentText(long double value)
+{
+    const long long percent = std::llround(100 * value);
+    std::string text = percent > 0 ? "+" : "";
+    text += std::to_string(percent);
+    text += " %";
+    return text;
+}
+
+// Rising or falling by the slope on that day; a turning point, where the slope is no more than
+// rounding away from 0 (scale: the largest slope possible), reads as the way the curve goes on.
+std::string trendText(long double slope, long double curvature, long double scale)
+{
+    const long double way = std::fabs(slope) > 1e-12L * scale ? slope : curvature;
+    return way > 0 ? "rising" : way < 0 ? "falling" : "level";
+}
+
+} // namespace
+
+std::string cycleReading(const ChartState &state, std::int64_t day)
+{
+    const struct
+    {
+        const char *name;
+        double omega;
+    } cycles[] = {
+        {"physical", state.PhysicalOmega},
+        {"emotional", state.EmotionalOmega},
+        {"intellectual", state.IntellectualOmega},
+    };
+    std::string text;
+    long double sum = 0, sumSlope = 0, sumCurvature = 0, sumScale = 0;
+    bool sumKnown = true;
+    for (const auto &cycle : cycles) {
+        text += cycle.name;
+        if (!std::isfinite(cycle.omega)) {
+            text += " unknown, ";
+            sumKnown = false;
+            continue;
+        }
+        const long double w = cycle.omega;
+        const long double angle = w * static_cast<long double>(day);
+        const long double value = std::sin(angle);
+        const long double slope = w * std::cos(angle);
+        const long double curvature = -w * w * value;
+        sum += value;
+        sumSlope += slope;
+        sumCurvature += curvature;
+        sumScale += std::fabs(w);
+        text += ' ';
+        text += percentText(value);
+        text += ' ';
+        text += trendText(slope, curvature, std::fabs(w));
+        text += ", ";
+    }
+    text += "sum ";
+    if (sumKnown) {
+        text += percentText(sum);
+        text += ' ';
+        text += trendText(sumSlope, sumCurvature, sumScale);
+    } else {
+        text += "unknown";
+    }
+    return text;
+}
+
+} // namespace kelvara

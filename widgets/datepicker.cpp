@@ -1,0 +1,202 @@
+#include "widgets/datepicker.h"
+
+#include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
+
+namespace kelvara {
+
+namespace {
+QDate toQDate(CivilDate d)
+{
+    return QDate(d.year, d.month, d.day);
+}
+
+QString userDisplayFormat()
+{
+    return DatePicker::displayFormatFor(QLocale().dateFormat(QLocale::ShortFormat));
+}
+
+// A narrower drop-down button than the style's, so that a date with a four-digit year fits a
+// picker of the classic width.
+class NarrowButtonStyle : public QProxyStyle
+{
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        if (control != CC_ComboBox || (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField))
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        constexpr int frame = 2;
+        constexpr int button = 14;
+        const QRect r = option->rect;
+        const QRect rect = sub == SC_ComboBoxArrow ? QRect(r.right() - button + 1, r.top(), button, r.height())
+                                                   : QRect(r.left() + frame, r.top() + frame,
+                                                           r.width() - button - frame, r.height() - 2 * frame);
+        return visualRect(option->direction, r, rect);
+    }
+};
+// To assistive technology a picker is a spin button whose value is the date it shows, as text.
+// The toolkit's own reading offers a number instead, which a date edit leaves at 0 from 0 to 0,
+// and hides its edit field; here the text is read from that field and no number is offered.
+class DatePickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit DatePickerAccessible(QWidget *picker)
+        : QAccessibleWidget(picker, QAccessible::SpinBox)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return field()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && field()->hasSelectedText()) {
+            *start = field()->selectionStart();
+            *end = *start + int(field()->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { field()->setSelection(start, end - start); }
+    void removeSelection(int) override { field()->deselect(); }
+    void setSelection(int, int start, int end) override { field()->setSelection(start, end - start); }
+    int cursorPosition() const override { return field()->cursorPosition(); }
+    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return field()->text().mid(start, end - start); }
+    int characterCount() const override { return int(field()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        // Left-aligned text after the field's margins and the 2 pixels a line edit keeps free.
+        QLineEdit *edit = field();
+        const QString shown = edit->text();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QFontMetrics metrics = edit->fontMetrics();
+        const QRect contents = edit->contentsRect().marginsRemoved(edit->textMargins());
+        const QRect rect(contents.left() + 2 + metrics.horizontalAdvance(shown.left(offset)),
+                         contents.top() + (contents.height() - metrics.height()) / 2,
+                         metrics.horizontalAdvance(shown.at(offset)), metrics.height());
+        return QRect(edit->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return field()->cursorPositionAt(field()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = qMax(offset, characterCount());
+        return {};
+    }
+
+private:
+    // A date edit always has its field.
+    QLineEdit *field() const { return widget()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly); }
+};
+
+QAccessibleInterface *datePickerAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(DatePicker::staticMetaObject.className()) || !object || !object->isWidgetType())
+        return nullptr;
+    return new DatePickerAccessible(static_cast<QWidget *>(object));
+}
+
+} // namespace
+
+DatePicker::DatePicker(QWidget *parent)
+    : QDateEdit(parent)
+{
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(datePickerAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
+    // A date without a time zone: UTC has no daylight saving gap that could swallow a midnight.
+    setTimeSpec(Qt::UTC);
+    auto *style = new NarrowButtonStyle;
+    style->setParent(this);
+    setStyle(style);
+    setDisplayFormat(userDisplayFormat());
+    setDateRange(QDate(FirstPickerDate.year, FirstPickerDate.month, FirstPickerDate.day),
+                 QDate(LastPickerDate.year, LastPickerDate.month, LastPickerDate.day));
+    setCalendarPopup(true);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setValue(0);
+    connect(this, &QDateEdit::dateChanged, this, &DatePicker::takeDate);
+    // A screen reader on the picker hears each new date as its text changing.
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        const QString shown = text();
+        if (QAccessible::isActive() && shown != m_shownText) {
+            QAccessibleTextUpdateEvent event(this, 0, m_shownText, shown);
+            QAccessible::updateAccessibility(&event);
+        }
+        m_shownText = shown;
+    });
+}
+
+QString DatePicker::displayFormatFor(const QString &shortFormat)
+{
+    // Every run of year letters becomes a four-digit year. A plain scan: a regular expression here
+    // would load the pattern engine at start-up for this alone.
+    QString format;
+    format.reserve(shortFormat.size() + 2);
+    for (qsizetype i = 0; i < shortFormat.size();) {
+        if (shortFormat[i] != QLatin1Char('y')) {
+            format += shortFormat[i++];
+            continue;
+        }
+        while (i < shortFormat.size() && shortFormat[i] == QLatin1Char('y'))
+            ++i;
+        format += QLatin1String("yyyy");
+    }
+    return format;
+}
+
+QString DatePicker::shortDateText(DateTime value)
+{
+    return QLocale().toString(toQDate(dateOf(value)), userDisplayFormat());
+}
+
+void DatePicker::setValue(DateTime value)
+{
+    const QDate date = toQDate(dateOf(value)); // throws before anything changes
+    m_value = value;
+    m_settingFromCode = true;
+    setDate(date);
+    m_settingFromCode = false;
+}
+
+bool DatePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DatePicker::takeDate(QDate date)
+{
+    if (m_settingFromCode || !date.isValid())
+        return;
+    // Build the value from the calendar fields and the old time of day, never from a difference
+    // of epoch seconds, so that no change of daylight saving time can move it to another day.
+    TimeStamp stamp = toTimeStamp(m_value);
+    stamp.Date = dayNumber({date.year(), date.month(), date.day()});
+    m_value = toDateTime(stamp);
+    emit changed();
+}
+
+} // namespace kelvara

@@ -1,0 +1,72 @@
+#include "widgets/imageview.h"
+
+#include "widgets/accessiblerole.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kelvara {
+
+ImageView::ImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAccessibleRole(staticMetaObject, QAccessible::Graphic);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+ImageView::~ImageView() = default;
+
+QSize ImageView::deviceSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+Canvas &ImageView::canvas()
+{
+    if (!m_canvas) {
+        const QSize size = deviceSize();
+        m_canvasRatio = devicePixelRatioF();
+        m_canvas = std::make_unique<Canvas>(size.width(), size.height());
+        // From now on the picture covers the view, so nothing behind it is painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return *m_canvas;
+}
+
+QImage ImageView::image() const
+{
+    if (!m_canvas)
+        return {};
+    QImage image(reinterpret_cast<const uchar *>(m_canvas->bits()), m_canvas->width(), m_canvas->height(),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(m_canvasRatio);
+    return image;
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    if (!m_canvas)
+        return;
+    QPainter painter(this);
+    const QImage picture = image();
+    // Rounded to device pixels the picture may fall a fraction of a pixel short of the view; an
+    // opaque view paints that sliver itself.
+    if (!QRectF(QPointF(0, 0), picture.deviceIndependentSize()).contains(QRectF(rect())))
+        painter.fillRect(rect(), palette().window());
+    painter.drawImage(QPointF(0, 0), picture);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QPointF at = event->position() * ratio;
+    emit mouseMoved(event->buttons(), event->modifiers(), int(std::floor(at.x())), int(std::floor(at.y())));
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace kelvara

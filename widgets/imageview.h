@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/canvas.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace kelvara {
+
+// Shows a Canvas unscaled, one bitmap pixel per device pixel, so the picture stays crisp at any
+// scale factor. Empty until the canvas is first requested.
+class ImageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImageView(QWidget *parent = nullptr);
+    ~ImageView() override;
+
+    // The picture's bitmap, created white at the view's size in device pixels on first request.
+    // Its size never changes afterwards.
+    Canvas &canvas();
+    bool hasCanvas() const { return m_canvas != nullptr; }
+
+    // The view's size in device pixels: the size the canvas gets.
+    QSize deviceSize() const;
+
+    // The picture as an image that shares the canvas's pixels; null before the first request.
+    QImage image() const;
+
+signals:
+    // The mouse moved over the view, or anywhere while a button pressed over it is held: x and y
+    // are device pixels from its top-left corner, negative to the left of it and above it.
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    std::unique_ptr<Canvas> m_canvas;
+    qreal m_canvasRatio = 1; // the device pixel ratio the canvas was made for
+};
+
+} // namespace kelvara
