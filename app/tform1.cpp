@@ -7,6 +7,7 @@
 #include "widgets/accessiblerole.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
+#include "widgets/designscale.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
 #include "widgets/scrollbar.h"
@@ -52,10 +53,8 @@ TForm1::TForm1(std::unique_ptr<Registry> registry, QWidget *parent)
     if (QGuiApplication::windowIcon().isNull())
         setWindowIcon(programIcon());
 
-    // The layout is in pixels at 96 dpi; a screen with another logical dpi scales it, and the
-    // device pixel ratio scales the rest, all before the start-up sequence reads the image's size.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        m_scale = screen->logicalDotsPerInchY() / 96.0;
+    // Scaled before the start-up sequence reads the image's size; the period dialog scales alike.
+    m_scale = designScale();
 
     // In place of an 8 pt bitmap sans font 11 pixels high.
     QFont font;

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "periods/frequency.h"
 #include "periods/mymasktoreal.h"
+#include "widgets/designscale.h"
 #include "widgets/errorreport.h"
 #include "widgets/maskedit.h"
 #include "widgets/stockglyphs.h"
@@ -20,6 +21,12 @@ QString fieldText(std::string_view latin1)
     return QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
 }
 
+// A rectangle of the design in this screen's logical pixels, as the main window scales its own.
+QRect scaled(int left, int top, int width, int height)
+{
+    return QRect(designScaled(left), designScaled(top), designScaled(width), designScaled(height));
+}
+
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
 {
     auto *button = new QPushButton(caption, parent);
@@ -34,7 +41,7 @@ MaskEdit *makePeriodField(QWidget *parent, const char *name, const QString &text
     field->setObjectName(QLatin1String(name));
     field->setEditMask(QStringLiteral("00.0000;1;_"));
     field->setMaskedText(text);
-    field->setGeometry(8, top, 151, 21);
+    field->setGeometry(scaled(8, top, 151, 21));
     return field;
 }
 
@@ -42,7 +49,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
-    label->move(8, top);
+    label->move(designScaled(8), designScaled(top));
     label->adjustSize();
     return label;
 }
@@ -57,7 +64,7 @@ TForm2::TForm2(QWidget *owner)
     setWindowTitle(QStringLiteral("Changing values"));
     // The owner's font and colours, as a window of its own does not take them by itself.
     setAttribute(Qt::WA_WindowPropagation);
-    setFixedSize(169, 222);
+    setFixedSize(designScaled(169), designScaled(222));
     // The designed place on the screen; moving it here also keeps the dialog from being centred on
     // its owner when shown.
     move(503, 188);
@@ -76,17 +83,17 @@ void TForm2::createControls()
         return;
     m_controlsCreated = true;
 
-    QPushButton *ok = BitBtn1.m_widget = makeButton(this, "BitBtn1", QStringLiteral("OK"), QRect(8, 192, 73, 25));
+    QPushButton *ok = BitBtn1.m_widget = makeButton(this, "BitBtn1", QStringLiteral("OK"), scaled(8, 192, 73, 25));
     ok->setIcon(checkGlyph());
     ok->setDefault(true);
     QPushButton *cancel = BitBtn2.m_widget = makeButton(this, "BitBtn2", QStringLiteral("Cancel"),
-                                                        QRect(88, 192, 73, 25));
+                                                        scaled(88, 192, 73, 25));
     cancel->setIcon(crossGlyph());
     MaskEdit1.m_widget = makePeriodField(this, "MaskEdit1", fieldText(DefaultPhysicalPeriodText), 24);
     MaskEdit2.m_widget = makePeriodField(this, "MaskEdit2", fieldText(DefaultEmotionalPeriodText), 72);
     MaskEdit3.m_widget = makePeriodField(this, "MaskEdit3", fieldText(DefaultIntellectualPeriodText), 120);
     QPushButton *defaults = Button1.m_widget = makeButton(this, "Button1", QStringLiteral("Use default values"),
-                                                          QRect(8, 152, 153, 25));
+                                                          scaled(8, 152, 153, 25));
     Label2.m_widget = makeLabel(this, "Label2", QStringLiteral("Emotional activity period"), 56);
     Label3.m_widget = makeLabel(this, "Label3", QStringLiteral("Intellectual activity period"), 104);
     Label1.m_widget = makeLabel(this, "Label1", QStringLiteral("Physical activity period"), 8);
