@@ -12,8 +12,9 @@ int main(int, char *argv[])
     // The program reads no command line: only the program's own name reaches the application.
     int argumentCount = 1;
     QApplication app(argumentCount, argv);
+    // The message boxes' caption. Not Qt's display name: Qt for Windows appends that to the title
+    // of every window whose title differs from it, the period dialog's among them.
     setApplicationTitle(QString::fromLatin1(ProgramTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(ProgramTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramAppId));
