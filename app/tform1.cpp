@@ -167,7 +167,8 @@ void TForm1::createControls()
     ColorBox5->setColor(defaults.summary);
 
     Button1 = new QPushButton(QStringLiteral("Change period values"), this);
-    place(Button1, "Button1", 784, 16, 145, 25);
+    place(Button1, "Button1", DesignPeriodsRect.left, DesignPeriodsRect.top, DesignPeriodsRect.width,
+          DesignPeriodsRect.height);
 
     StatusBar1 = new StatusBar(scaled(150), scaled(300), this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

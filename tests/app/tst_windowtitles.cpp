@@ -33,8 +33,8 @@ QString shownTitle(QWidget *window)
     return QString::fromWCharArray(text);
 #else
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                          QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished(10000))
         return QStringLiteral("(xprop did not answer)");
     const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();

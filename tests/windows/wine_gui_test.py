@@ -29,7 +29,8 @@ WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else shu
 WINESERVER = '/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver'
 # Filled from the build's program-geometry file: the client area's size, the chart image's and the
 # Quit button's rectangles inside it (left, top, width, height).
-CLIENT = CHART = QUIT_BUTTON = None
+CLIENT = CHART = QUIT_BUTTON = PERIODS_BUTTON = None
+TITLE = None  # the main window's title, from the build's program-title beside program-geometry
 SETTINGS_KEY = r'HKCU\Kelvara\reg'
 VALUE_NAMES = ('tf', 'te', 'ti', 'start')
 
@@ -108,6 +109,9 @@ class Display:
 
     def key(self, window, key):
         self.run(['xdotool', 'key', '--window', window, key])
+
+    def title(self, window):
+        return self.run(['xdotool', 'getwindowname', window]).stdout.rstrip('\n')
 
 
 class Prefix:
@@ -242,6 +246,20 @@ def run_windows_program(prefix, display, exe):
     return chart_of(display, window), window, process
 
 
+def check_titles(display, window):
+    """The main window's and the period dialog's titles as the window system shows them."""
+    if display.title(window[0]) != TITLE:
+        raise Failure('main window titled %r, not %r' % (display.title(window[0]), TITLE))
+    _, x, y, _, _ = window
+    display.click(x + PERIODS_BUTTON[0], y + PERIODS_BUTTON[1])
+    dialog = wait_for('the period dialog', lambda: display.windows('^Changing values'), timeout=60)[0]
+    if display.title(dialog[0]) != 'Changing values':
+        raise Failure('the period dialog is titled %r' % display.title(dialog[0]))
+    display.key(dialog[0], 'Escape')
+    wait_for('the period dialog to close', lambda: not display.windows('^Changing values'), timeout=30)
+    log('titles: %r and %r, as the program sets them' % (TITLE, 'Changing values'))
+
+
 def same_day(action):
     """Runs action twice if the calendar day changed while it ran: both builds draw today's chart."""
     for _ in range(2):
@@ -267,6 +285,7 @@ def test_program(args, folder, display):
         w, h = window[3], window[4]
         if (w, h) != CLIENT:
             raise Failure('client area %dx%d, not %dx%d' % (w, h, *CLIENT))
+        check_titles(display, window)
         quit_program(display, window, process)
         return linux_chart, linux_values, chart
     linux_chart, linux_values, chart = same_day(first_run)
@@ -307,6 +326,8 @@ def test_program(args, folder, display):
                        timeout=120)[0]
         if main_window(display, '^Kelvara'):
             raise Failure('the main window showed before the error box was closed')
+        if display.title(box[0]) != TITLE:
+            raise Failure('the error box is titled %r, not %r' % (display.title(box[0]), TITLE))
         display.key(box[0], 'Return')
         window = wait_for('the main window after the error box', lambda: main_window(display, '^Kelvara'), timeout=60)
         quit_program(display, window, process)
@@ -359,13 +380,17 @@ def test_installer(args, folder, display):
 
 
 def read_geometry(path):
-    global CLIENT, CHART, QUIT_BUTTON
+    global CLIENT, CHART, QUIT_BUTTON, PERIODS_BUTTON, TITLE
     with open(path) as f:
         rows = {line.split()[0]: tuple(int(n) for n in line.split()[1:]) for line in f if line.strip()}
     CLIENT = rows['client']
     CHART = rows['chart']
     left, top, width, height = rows['quit']
     QUIT_BUTTON = (left + width // 2, top + height // 2)
+    left, top, width, height = rows['periods']
+    PERIODS_BUTTON = (left + width // 2, top + height // 2)
+    with open(os.path.join(os.path.dirname(path), 'program-title')) as f:
+        TITLE = f.read().strip()
 
 
 def main():
