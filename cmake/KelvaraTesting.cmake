@@ -10,6 +10,16 @@ if(CMAKE_CROSSCOMPILING)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh ${PROJECT_BINARY_DIR}/wineprefix)
+  # Where the window tests find Qt's DLLs and the compiler's runtime under Wine.
+  set(wine_dll_dirs ${KELVARA_QT_WINDOWS_PREFIX}/bin)
+  foreach(dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(path ${path} DIRECTORY)
+    get_filename_component(path ${path} ABSOLUTE)
+    list(APPEND wine_dll_dirs ${path})
+  endforeach()
+  list(JOIN wine_dll_dirs ":" KELVARA_WINE_DLL_DIRS)
 else()
   find_package(GTest)
   if(NOT GTest_FOUND)
@@ -42,20 +52,27 @@ function(kelvara_add_gtest name)
   endif()
 endfunction()
 
-# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB])
-# Runs offscreen, or under xvfb-run where a real X server matters.
+# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [WINDOWS])
+# Runs offscreen, or on a private X server where a real one matters. With WINDOWS the Windows build
+# also builds it and runs it under Wine, with Qt's windows platform, on a private X server.
 function(kelvara_add_qttest name)
-  if(NOT TARGET Qt6::Test)
+  cmake_parse_arguments(ARG "XVFB;WINDOWS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET Qt6::Test OR (CMAKE_CROSSCOMPILING AND NOT ARG_WINDOWS))
     return()
   endif()
-  cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
-  if(ARG_XVFB)
+  if(CMAKE_CROSSCOMPILING)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3") # Wine's start-up
+    add_test(NAME ${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "KELVARA_WINE_DISPLAY=set:1;KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS}")
+  elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb")
   else()

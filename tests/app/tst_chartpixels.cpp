@@ -43,10 +43,7 @@ void TestChartPixels::compare(const QImage &shown, const reference::Chart &chart
             if (expected.nearTie)
                 continue;
             const QColor pixel = shown.pixelColor(chart.originX + i, expected.y);
-            bool fits = false;
-            for (int later = curve; later <= reference::Summary; ++later)
-                fits = fits || pixel == colors[later];
-            if (!fits)
+            if (!reference::vertexColorFits(reference::Curve(curve), pixel, colors))
                 QFAIL(qPrintable(QStringLiteral("curve %1 not at pixel (%2, %3): %4")
                                      .arg(curve)
                                      .arg(chart.originX + i)

@@ -151,10 +151,8 @@ TEST(ReferenceRows, TheDrawnCurvesLieOnTheReferenceRows)
                 if (expected.nearTie)
                     continue;
                 const Color shown = canvas.pixel(chart.originX + i, expected.y);
-                bool fits = false;
-                for (int later = curve; later <= reference::Summary; ++later)
-                    fits = fits || shown == curveColors[later];
-                ASSERT_TRUE(fits) << "curve " << curve << ", pixel (" << chart.originX + i << ", " << expected.y << ")";
+                ASSERT_TRUE(reference::vertexColorFits(reference::Curve(curve), shown, curveColors))
+                    << "curve " << curve << ", pixel (" << chart.originX + i << ", " << expected.y << ")";
             }
         }
     }

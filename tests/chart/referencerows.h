@@ -64,6 +64,16 @@ inline Row row(const Chart &chart, Curve curve, std::int32_t i)
     return {chart.originY - static_cast<std::int32_t>(nearest), nearTie};
 }
 
+// The curves are drawn physical, emotional, intellectual, summary, so a vertex of `curve` shows its
+// own colour or that of a curve drawn after it; `colors` in that order.
+template <class Color> bool vertexColorFits(Curve curve, const Color &shown, const Color (&colors)[4])
+{
+    for (int later = curve; later <= Summary; ++later)
+        if (shown == colors[later])
+            return true;
+    return false;
+}
+
 // The date-time value of a day (days since 30 December 1899, the fraction the time of day, which
 // counts backwards before that day).
 inline double dateTimeOf(std::int32_t day, double timeOfDay)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM.exe [ARGS...]
-# Runs a Windows test program under Wine, without a display, in the given prefix, which is made on
-# first use. The Windows build's tests run through it (CMAKE_CROSSCOMPILING_EMULATOR).
+# Runs a Windows test program under Wine in the given prefix, which is made on first use. The
+# Windows build's tests run through it (CMAKE_CROSSCOMPILING_EMULATOR). Without a display, unless
+# KELVARA_WINE_DISPLAY is set (window tests, run on a virtual one); KELVARA_WINE_DLL_DIRS, a
+# colon-separated list of Unix folders, is where the program finds its DLLs (Qt's, the compiler's).
 set -euo pipefail
 prefix=$1
 shift
@@ -11,7 +13,12 @@ wine=/usr/lib/wine/wine64
 export WINEPREFIX=$prefix WINEDEBUG=-all
 # No .NET or HTML engine: nothing here needs them, and offering to install them would stall.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
+[[ -n ${KELVARA_WINE_DISPLAY:-} ]] || unset DISPLAY
+if [[ -n ${KELVARA_WINE_DLL_DIRS:-} ]]; then
+  IFS=: read -ra dll_dirs <<<"$KELVARA_WINE_DLL_DIRS"
+  WINEPATH=$(printf 'Z:%s;' "${dll_dirs[@]}")
+  export WINEPATH=${WINEPATH%;}
+fi
 
 mkdir -p "$prefix"
 {
