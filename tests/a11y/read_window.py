@@ -5,8 +5,8 @@ the status bar's panels after the mouse moves over the chart, the focus along th
 the Tab key, the period dialog and its message boxes. Compares screenshots of each focusable
 control with and without the focus.
 
-Runs inside a D-Bus session (dbus-run-session) and on a private X server (scripts/with-xvfb.sh). Exits with 77 when
-the accessibility bus cannot start there."""
+Runs inside a D-Bus session (dbus-run-session) and on a private X server (scripts/with-xvfb.sh).
+Exits with 77 when the accessibility bus cannot start there."""
 
 import argparse
 import datetime
