@@ -52,11 +52,12 @@ function(kelvara_add_gtest name)
   endif()
 endfunction()
 
-# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [WINDOWS])
+# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [WINDOWS] [WRAPPER <script>])
 # Runs offscreen, or on a private X server where a real one matters. With WINDOWS the Windows build
-# also builds it and runs it under Wine, with Qt's windows platform, on a private X server.
+# also builds it and runs it under Wine, with Qt's windows platform, on a private X server. WRAPPER
+# names a script that runs the test's command (with Wine in front of it where there is one).
 function(kelvara_add_qttest name)
-  cmake_parse_arguments(ARG "XVFB;WINDOWS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;WINDOWS" "TIMEOUT;WRAPPER" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET Qt6::Test OR (CMAKE_CROSSCOMPILING AND NOT ARG_WINDOWS))
     return()
   endif()
@@ -69,14 +70,15 @@ function(kelvara_add_qttest name)
   if(CMAKE_CROSSCOMPILING)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3") # Wine's start-up
     add_test(NAME ${name}
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR}
+              $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
       "KELVARA_WINE_DISPLAY=set:1;KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS}")
   elseif(ARG_XVFB)
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb")
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
