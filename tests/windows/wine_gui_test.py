@@ -171,25 +171,31 @@ class Prefix:
             self.wine(['reg', 'add', SETTINGS_KEY, '/v', name] + args + ['/f'])
 
 
-def main_window(display, pattern):
-    """The program's main window, once mapped at its size."""
-    windows = [w for w in display.windows(pattern) if (w[3], w[4]) == CLIENT]
+def scaled(numbers, scale):
+    return tuple(int(n * scale + 0.5) for n in numbers)
+
+
+def main_window(display, pattern, scale=1):
+    """The program's main window, once mapped at its size at that display scale."""
+    windows = [w for w in display.windows(pattern) if (w[3], w[4]) == scaled(CLIENT, scale)]
     return windows[0] if windows else None
 
 
-def chart_of(display, window):
+def chart_of(display, window, scale=1):
     _, x, y, _, _ = window
+    left, top, width, height = scaled(CHART, scale)
     # The chart is drawn once at start-up, before the window is shown; a second grab guards against
     # catching the window half painted.
     first = wait_for('the chart to settle', lambda: (lambda a, b: a if a == b else None)(
-        display.grab(x + CHART[0], y + CHART[1], CHART[2], CHART[3]),
-        display.grab(x + CHART[0], y + CHART[1], CHART[2], CHART[3])), timeout=30, interval=0.5)
+        display.grab(x + left, y + top, width, height),
+        display.grab(x + left, y + top, width, height)), timeout=30, interval=0.5)
     return first
 
 
-def quit_program(display, window, process):
+def quit_program(display, window, process, scale=1):
     _, x, y, _, _ = window
-    display.click(x + QUIT_BUTTON[0], y + QUIT_BUTTON[1])
+    qx, qy = scaled(QUIT_BUTTON, scale)
+    display.click(x + qx, y + qy)
     try:
         process.wait(timeout=60)
     except subprocess.TimeoutExpired:
@@ -225,25 +231,27 @@ class NativeProgram:
             values[name] = bytes.fromhex(data.replace(',', '').replace(' ', ''))
         return values
 
-    def run_and_grab(self):
-        """The first chart, and the values Quit writes."""
+    def run_and_grab(self, scale=1):
+        """The first chart, and the values Quit writes, at that display scale."""
         env = dict(self.display.env(), XDG_CONFIG_HOME=self.config, QT_QPA_PLATFORM='xcb')
+        if scale != 1:
+            env['QT_SCALE_FACTOR'] = str(scale)
         process = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            window = wait_for('the native window', lambda: main_window(self.display, '^Kelvara'), timeout=60)
-            chart = chart_of(self.display, window)
-            quit_program(self.display, window, process)
+            window = wait_for('the native window', lambda: main_window(self.display, '^Kelvara', scale), timeout=60)
+            chart = chart_of(self.display, window, scale)
+            quit_program(self.display, window, process, scale)
         finally:
             if process.poll() is None:
                 process.kill()
         return chart, self.settings()
 
 
-def run_windows_program(prefix, display, exe):
+def run_windows_program(prefix, display, exe, scale=1):
     """Starts exe, returns (chart, window, process) once its main window shows."""
     process = prefix.start([exe])
-    window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara'), timeout=120)
-    return chart_of(display, window), window, process
+    window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara', scale), timeout=120)
+    return chart_of(display, window, scale), window, process
 
 
 def check_titles(display, window):
@@ -317,6 +325,30 @@ def test_program(args, folder, display):
     if prefix.settings() != {n: ('REG_BINARY', values[n]) for n in VALUE_NAMES}:
         raise Failure('the stored values did not come back unchanged: %r' % prefix.settings())
     log('values stored with reg add: the same chart as the native build, and written back unchanged')
+
+    # Windows at 150 % (144 dpi): the window and the chart at 1.5 times the size, drawn at device
+    # pixels as the native build draws them at the same scale, and the same values stored.
+    prefix.wine(['reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', '144',
+                 '/f'])
+    prefix.wait_idle()
+
+    def scaled_run():
+        linux_chart, linux_values = native.run_and_grab(1.5)
+        chart, window, process = run_windows_program(prefix, display, exe, 1.5)
+        quit_program(display, window, process, 1.5)
+        return linux_chart, linux_values, chart
+    linux_chart, linux_values, chart = same_day(scaled_run)
+    if chart != linux_chart:
+        raise Failure('chart at 144 dpi: %d pixels differ from the native build at 1.5' %
+                      differing_pixels(chart, linux_chart))
+    if prefix.settings() != {n: ('REG_BINARY', values[n]) for n in VALUE_NAMES} or \
+            any(linux_values[n] != values[n] for n in VALUE_NAMES):
+        raise Failure('at 144 dpi the stored values changed: %r' % prefix.settings())
+    prefix.wine(['reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', '96',
+                 '/f'])
+    prefix.wait_idle()
+    log('144 dpi: window %dx%d and chart %dx%d as the native build at 1.5, pixel for pixel; values unchanged' %
+        (*scaled(CLIENT, 1.5), *scaled(CHART, 1.5)[2:]))
 
     # A value of the wrong type: its error box, then the window.
     prefix.store({'tf': 5})
