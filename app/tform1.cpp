@@ -265,12 +265,14 @@ ChartControls TForm1::chartControls() const
 
 void TForm1::FormCreate(QObject *)
 {
-    loadSettings();                           // steps 1 to 4
-    DateTimePicker2->setValue(nowDateTime()); // step 5
-    const QSize image = Image1->deviceSize(); // step 6: the origin at the image's centre, for good
+    // Everything the first drawing reads is in place before it: the stored settings (or their
+    // defaults), today as the current date, and the origin at the image's centre, set here for good.
+    loadSettings();
+    DateTimePicker2->setValue(nowDateTime());
+    const QSize image = Image1->deviceSize();
     m_state.OriginX = image.width() / 2;
     m_state.OriginY = image.height() / 2;
-    RedrawExecute(this); // step 7
+    RedrawExecute(this);
 }
 
 void TForm1::loadSettings()

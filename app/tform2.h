@@ -36,7 +36,7 @@ private:
     Widget *m_widget = nullptr;
 };
 
-// The period dialog "Changing values" (module Additional): edits the three cycle periods as
+// The period dialog "Changing values": edits the three cycle periods as
 // "WW.FFFF" texts. It is created once, owned by the main window and only hidden between openings,
 // so its place, its field texts and its focus carry over from one opening to the next.
 class TForm2 : public QDialog

@@ -171,7 +171,10 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
         return;
 
     const auto column = [span](std::size_t n) { return static_cast<std::int32_t>(-span + std::int64_t(n)); };
-    if (state.DayStep < 0) { // never after a refresh; the plain way keeps it right all the same
+    // DayStep is read sign-widened from a byte, so a day-width position above 42 would make it
+    // negative; the window's track bar stops at 22. The day tables below need a positive step, so a
+    // negative one is drawn the plain way, column by column.
+    if (state.DayStep < 0) {
         for (std::size_t n = 0; n < count; ++n) {
             for (int c = 0; c < finiteCycles; ++c)
                 (*cycleRows[c])[n] = plainCycleRow(state, d, column(n), omegas[c]);

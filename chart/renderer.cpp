@@ -12,7 +12,8 @@ constexpr Color AxisColor = colors::White;
 constexpr int AxisPenWidth = 2;
 constexpr Color GridColor = colors::Gray;
 
-// Integer division truncating toward zero, failing the way the platform's integer division does.
+// Integer division truncating toward zero; a zero divisor throws the "Division by zero" the user
+// reads, instead of undefined behaviour.
 int intDiv(int a, int b)
 {
     if (b == 0)

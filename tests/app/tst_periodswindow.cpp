@@ -2,9 +2,9 @@
 // set after OK, and nothing drawn until "&Apply and redraw".
 #include "app/tform1.h"
 #include "app/tform2.h"
-#include "boxwatcher.h"
 #include "memoryregistry.h"
 #include "periods/frequency.h"
+#include "tests/support/boxwatcher.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -182,7 +182,7 @@ void TestPeriodsWindow::closingTheDialog()
         close(dialog);
     });
 
-    QCOMPARE(watcher.texts, boxes);
+    QCOMPARE(watcher.texts(), boxes);
     const ChartState &state = form->chartState();
     QCOMPARE(bits(state.PhysicalOmega), bits(tf));
     QCOMPARE(bits(state.EmotionalOmega), bits(te));

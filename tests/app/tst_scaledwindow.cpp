@@ -1,4 +1,6 @@
-// The window at 120 dpi: everything scales by 1.25 and the chart is drawn at the scaled size.
+// The window at a device pixel ratio of 1.25 (QT_SCALE_FACTOR; the logical dpi stays 96): the layout
+// keeps its design size in logical pixels, and the chart is drawn at its device size and shown
+// unresampled.
 #include "app/tform1.h"
 #include "memoryregistry.h"
 #include "widgets/errorreport.h"

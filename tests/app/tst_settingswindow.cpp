@@ -2,9 +2,9 @@
 #include "app/fileregistry.h"
 #include "app/tform1.h"
 #include "app/tform2.h"
-#include "boxwatcher.h"
 #include "memoryregistry.h"
 #include "periods/frequency.h"
+#include "tests/support/boxwatcher.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -79,6 +79,8 @@ private slots:
     void unwritableFileKeepsTheWindowOpenUntilItIsWritable();
 };
 
+// What each stored value loads as is the store's table, in the settings tests; these rows show the
+// window taking what the store loaded, reporting it and writing it back.
 void TestSettingsWindow::startUpAndClose_data()
 {
     using Setup = std::function<void(MemoryRegistry &)>;
@@ -114,20 +116,6 @@ void TestSettingsWindow::startUpAndClose_data()
     QTest::newRow("stored values") << stored() << tf << te << ti << start << QStringList();
     QTest::newRow("first run") << Setup([](MemoryRegistry &) {}) << defaultTf << defaultTe << defaultTi << designed
                                << QStringList();
-    QTest::newRow("te missing") << stored([](MemoryRegistry &r) { r.values.erase("te"); }) << tf << defaultTe << ti
-                                << start << QStringList();
-    QTest::newRow("tf a DWORD") << stored([](MemoryRegistry &r) { r.values["tf"] = bytesOfType(RegDword, 4); })
-                                << defaultTf << te << ti << start
-                                << QStringList{QStringLiteral("Invalid data type for 'tf'")};
-    QTest::newRow("te 4 bytes") << stored([](MemoryRegistry &r) { r.values["te"] = bytesOfType(RegBinary, 4); }) << tf
-                                << defaultTe << ti << start
-                                << QStringList{QStringLiteral("Invalid data type for 'te'")};
-    QTest::newRow("ti 16 bytes") << stored([](MemoryRegistry &r) { r.values["ti"] = bytesOfType(RegBinary, 16); }) << tf
-                                 << te << defaultTi << start
-                                 << QStringList{QStringLiteral("Failed to get data for 'ti'")};
-    QTest::newRow("start a DWORD") << stored([](MemoryRegistry &r) { r.values["start"] = bytesOfType(RegDword, 4); })
-                                   << tf << te << ti << designed
-                                   << QStringList{QStringLiteral("Invalid data type for 'start'")};
     QTest::newRow("every value unreadable")
         << Setup([](MemoryRegistry &r) {
                for (const char *name : {"tf", "te", "ti", "start"})
@@ -137,14 +125,11 @@ void TestSettingsWindow::startUpAndClose_data()
         << QStringList{QStringLiteral("Failed to get data for 'tf'"), QStringLiteral("Failed to get data for 'te'"),
                        QStringLiteral("Failed to get data for 'ti'"), QStringLiteral("Failed to get data for 'start'")};
 
-    // The picker shows 1 January 1601 to 31 December 9999.
+    // The picker shows 1 January 1601 to 31 December 9999 and keeps both ends exactly; a start
+    // outside them loads as the designed one.
     QTest::newRow("start NaN") << startAt(std::nan("")) << tf << te << ti << designed << QStringList();
-    QTest::newRow("start infinite") << startAt(std::numeric_limits<double>::infinity()) << tf << te << ti << designed
-                                    << QStringList();
-    QTest::newRow("start 31 December 1600") << startAt(-109206.25) << tf << te << ti << designed << QStringList();
     QTest::newRow("start 1 January 1601") << startAt(-109205.0) << tf << te << ti << -109205.0 << QStringList();
     QTest::newRow("start 31 December 9999") << startAt(2958465.75) << tf << te << ti << 2958465.75 << QStringList();
-    QTest::newRow("start 1 January 10000") << startAt(2958466.0) << tf << te << ti << designed << QStringList();
 
     // Not a number to draw with: loaded as stored, and the first drawing reports it.
     QTest::newRow("ti infinite") << stored([](MemoryRegistry &r) {
@@ -169,7 +154,7 @@ void TestSettingsWindow::startUpAndClose()
     setup(registry);
     BoxWatcher watcher;
     TForm1 form(std::move(owned));
-    QCOMPARE(watcher.texts, boxes);
+    QCOMPARE(watcher.texts(), boxes);
 
     const ChartState &state = form.chartState();
     QCOMPARE(bits(state.PhysicalOmega), bits(tf));
@@ -187,7 +172,7 @@ void TestSettingsWindow::startUpAndClose()
     QCOMPARE(form.Image1->canvas().pixel(BackgroundX, BackgroundY), colors::Black);
 
     QVERIFY(form.close());
-    QCOMPARE(watcher.texts, boxes);
+    QCOMPARE(watcher.texts(), boxes);
     for (const auto &[name, value] : {std::pair{"tf", tf}, {"te", te}, {"ti", ti}, {"start", start}}) {
         const MemoryRegistry::Value &written = registry.values.at(name);
         QCOMPARE(written.type, std::uint32_t(RegBinary));
@@ -229,7 +214,7 @@ void TestSettingsWindow::failingWriteKeepsTheWindowOpen()
     }
     form.BitBtn1->click();
     QVERIFY(!form.close());
-    QCOMPARE(watcher.texts, QStringList(3, message));
+    QCOMPARE(watcher.texts(), QStringList(3, message));
     QCOMPARE(registry.writes["tf"], 3);
     QVERIFY(form.isVisible());
     QVERIFY(!form.terminating());
@@ -237,7 +222,7 @@ void TestSettingsWindow::failingWriteKeepsTheWindowOpen()
     registry.failingSets.clear();
     QVERIFY(form.close());
     QCOMPARE(registry.values.size(), 4u);
-    QCOMPARE(watcher.texts.size(), 3);
+    QCOMPARE(watcher.texts().size(), 3);
     endPostedLoop(form);
 }
 
@@ -253,7 +238,7 @@ void TestSettingsWindow::settingsSurviveARestart()
     {
         BoxWatcher watcher;
         TForm1 form(std::make_unique<FileRegistry>(config.path()));
-        QCOMPARE(watcher.texts, QStringList()); // a first run: nothing to report
+        QCOMPARE(watcher.texts(), QStringList()); // a first run: nothing to report
 
         // As a user would: pick 1 March 2000 in the start picker, which keeps its time of day, and
         // set a physical period in the dialog.
@@ -271,7 +256,7 @@ void TestSettingsWindow::settingsSurviveARestart()
         saved = form.chartState();
 
         QVERIFY(form.close());
-        QCOMPARE(watcher.texts, QStringList());
+        QCOMPARE(watcher.texts(), QStringList());
         endPostedLoop(form);
     }
 
@@ -287,7 +272,7 @@ void TestSettingsWindow::settingsSurviveARestart()
     BoxWatcher watcher;
     TForm1 form(std::make_unique<FileRegistry>(config.path()));
     // The NaN comes back as it was, and the drawing reports it at the emotional curve.
-    QCOMPARE(watcher.texts, QStringList{QStringLiteral("Invalid floating point operation.")});
+    QCOMPARE(watcher.texts(), QStringList{QStringLiteral("Invalid floating point operation.")});
     QCOMPARE(bits(form.chartState().PhysicalOmega), bits(saved.PhysicalOmega));
     QCOMPARE(bits(form.chartState().EmotionalOmega), bits(signallingNaN));
     QCOMPARE(bits(form.chartState().IntellectualOmega), bits(saved.IntellectualOmega));
@@ -314,13 +299,13 @@ void TestSettingsWindow::unwritableFileKeepsTheWindowOpenUntilItIsWritable()
     BoxWatcher watcher;
     QVERIFY(!form.close());
     form.BitBtn1->click();
-    QCOMPARE(watcher.texts, QStringList(2, QStringLiteral("Failed to set data for 'tf'")));
+    QCOMPARE(watcher.texts(), QStringList(2, QStringLiteral("Failed to set data for 'tf'")));
     QVERIFY(form.isVisible());
     QVERIFY(!form.terminating());
 
     QVERIFY(QDir(path).removeRecursively());
     QVERIFY(form.close());
-    QCOMPARE(watcher.texts.size(), 2);
+    QCOMPARE(watcher.texts().size(), 2);
     endPostedLoop(form);
 
     FileRegistry reread(config.path());

@@ -1,8 +1,8 @@
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "base/error.h"
-#include "boxwatcher.h"
 #include "memoryregistry.h"
+#include "tests/support/boxwatcher.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
@@ -56,7 +56,6 @@ private slots:
 
     void quitAsksTheCloseQueryOnceAndEndsTheLoop();
     void closeAsksTheCloseQueryOnce();
-    void failingCloseQueryKeepsTheWindowOpen();
     void sessionEndAsksTheCloseQuery();
     void maximisingMovesOnlyTheStatusBar();
 
@@ -365,13 +364,13 @@ void TestTForm1::failingRedrawIsReportedAndTheWindowGoesOn()
     m_form->chartState().EmotionalOmega = std::nan("");
     BoxWatcher watcher;
     m_form->Button2->click();
-    QCOMPARE(watcher.texts, QStringList{QStringLiteral("Invalid floating point operation.")});
+    QCOMPARE(watcher.texts(), QStringList{QStringLiteral("Invalid floating point operation.")});
 
     m_form->chartState().EmotionalOmega = SettingsStore::defaultEmotionalOmega();
     QSignalSpy redrawn(m_form.get(), &TForm1::redrawn);
     m_form->Button2->click();
     QCOMPARE(redrawn.count(), 1);
-    QCOMPARE(watcher.texts.size(), 1);
+    QCOMPARE(watcher.texts().size(), 1);
 }
 
 void TestTForm1::quitAsksTheCloseQueryOnceAndEndsTheLoop()
@@ -398,27 +397,6 @@ void TestTForm1::closeAsksTheCloseQueryOnce()
     QVERIFY(m_form->terminating());
 }
 
-void TestTForm1::failingCloseQueryKeepsTheWindowOpen()
-{
-    showActive();
-    m_registry->failingSets = {"tf"};
-    BoxWatcher watcher;
-
-    QVERIFY(!m_form->close());
-    m_form->BitBtn1->click();
-    QVERIFY(!m_form->close());
-
-    QCOMPARE(closeQueries(), 3);
-    QCOMPARE(watcher.texts, QStringList(3, QStringLiteral("Failed to set data for 'tf'")));
-    QVERIFY(m_form->isVisible());
-    QVERIFY(!m_form->terminating());
-
-    // Once the write works again, the window closes.
-    m_registry->failingSets.clear();
-    QVERIFY(m_form->close());
-    QCOMPARE(m_registry->values.size(), 4u);
-}
-
 void TestTForm1::sessionEndAsksTheCloseQuery()
 {
     QVERIFY(m_form->sessionEnding());
@@ -427,7 +405,7 @@ void TestTForm1::sessionEndAsksTheCloseQuery()
     BoxWatcher watcher;
     m_registry->failingSets = {"start"};
     QVERIFY(!m_form->sessionEnding());
-    QCOMPARE(watcher.texts, QStringList{QStringLiteral("Failed to set data for 'start'")});
+    QCOMPARE(watcher.texts(), QStringList{QStringLiteral("Failed to set data for 'start'")});
 }
 
 void TestTForm1::maximisingMovesOnlyTheStatusBar()

@@ -1,5 +1,6 @@
 #include "app/tform2.h"
 
+#include "tests/support/boxwatcher.h"
 #include "widgets/maskedit.h"
 
 #include <QApplication>
@@ -17,30 +18,6 @@ namespace {
 
 const QString InvalidInputReport = QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
 const QString WrongInputMessage = QStringLiteral("Wrong input. Please check numbers");
-
-// Answers every message box that comes up with OK and keeps what it showed.
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            texts << box->text();
-            icons << box->icon();
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_poll.start(5);
-    }
-
-    QStringList texts;
-    QList<QMessageBox::Icon> icons;
-
-private:
-    QTimer m_poll;
-};
 
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -140,11 +117,11 @@ private slots:
         QVERIFY(openDialog());
         m_dialog->MaskEdit1->setFocus();
         m_dialog->MaskEdit1->setMaskedText(shown);
-        MessageBoxCatcher boxes;
+        BoxWatcher watcher;
         pressKey(Qt::Key_Return);
 
         if (reads) {
-            QVERIFY(boxes.texts.isEmpty());
+            QVERIFY(watcher.texts().isEmpty());
             QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
             QVERIFY(!m_dialog->isVisible());
             QVERIFY(m_dialog->periodSet().PhysicalPeriod == period);
@@ -155,8 +132,8 @@ private slots:
                 QVERIFY(state.PhysicalOmega == frequency);
             }
         } else {
-            QCOMPARE(boxes.texts, QStringList{WrongInputMessage});
-            QCOMPARE(boxes.icons.value(0), QMessageBox::NoIcon);
+            QCOMPARE(watcher.texts(), QStringList{WrongInputMessage});
+            QCOMPARE(watcher.boxes.value(0).icon, QMessageBox::NoIcon);
             QVERIFY(m_dialog->isVisible());
             QVERIFY(reactivate());
             QCOMPARE(QApplication::focusWidget(), m_dialog->MaskEdit1);
@@ -288,7 +265,7 @@ private slots:
         pressKey(Qt::Key_Home);
         QCOMPARE(m_dialog->MaskEdit1->displayText(), QStringLiteral("23._884"));
 
-        MessageBoxCatcher boxes;
+        BoxWatcher watcher;
         QSignalSpy finished(m_dialog.get(), &QDialog::finished);
         if (how == "Tab")
             pressKey(Qt::Key_Tab);
@@ -299,8 +276,8 @@ private slots:
         else
             click(m_dialog->MaskEdit2);
 
-        QTRY_COMPARE(boxes.texts, QStringList{InvalidInputReport});
-        QCOMPARE(boxes.icons.value(0), QMessageBox::Critical);
+        QTRY_COMPARE(watcher.texts(), QStringList{InvalidInputReport});
+        QCOMPARE(watcher.boxes.value(0).icon, QMessageBox::Critical);
         QCOMPARE(finished.count(), 0);
         QVERIFY(reactivate());
         QCOMPARE(QApplication::focusWidget(), m_dialog->MaskEdit1);
@@ -311,7 +288,7 @@ private slots:
         QCOMPARE(m_dialog->MaskEdit1->maskedText(), QStringLiteral("23.6884"));
         pressKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_dialog->MaskEdit2);
-        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(watcher.texts().size(), 1);
     }
 
     void cancelKeepsPeriodsAndTexts_data()

@@ -18,6 +18,7 @@ TEST(ErrorReport, AddsAFullStopOnlyAfterCharactersAboveIt)
         {"Already ends.", "Already ends."},
         {"Exclaims!", "Exclaims!"},
         {"Ends in a digit 5", "Ends in a digit 5."},
+        {"Path a/", "Path a/."}, // "/" lies just above "."
         {"Ends in a blank ", "Ends in a blank "},
         {"", ""},
     };

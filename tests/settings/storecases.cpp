@@ -162,6 +162,7 @@ TEST_P(StoreCases, MissingOrUnreadableValuesTakeTheirDefaults)
     const Stored string8{"tf", RegSz, {'0', '.', '2', '5', '0', '0', '0', 0}};
     const Stored teEmpty{"te", RegBinary, {}};
     const Stored start16{"start", RegBinary, std::vector<std::uint8_t>(16, 0)};
+    const Stored startDword{"start", RegDword, {1, 0, 0, 0}};
 
     struct Case
     {
@@ -191,6 +192,7 @@ TEST_P(StoreCases, MissingOrUnreadableValuesTakeTheirDefaults)
         {"tf binary of 16 bytes", all(binary16), {"Failed to get data for 'tf'"}, defaultTf, te, ti, start},
         {"tf a string of 8 bytes", all(string8), {"Invalid data type for 'tf'"}, defaultTf, te, ti, start},
         {"te binary of 0 bytes", all(teEmpty), {"Invalid data type for 'te'"}, tf, defaultTe, ti, start},
+        {"start a DWORD", all(startDword), {"Invalid data type for 'start'"}, tf, te, ti, designed},
         {"two unreadable values, each reported once",
          {dword, binary("te", te), binary("ti", ti), start16},
          {"Invalid data type for 'tf'", "Failed to get data for 'start'"},
@@ -203,6 +205,7 @@ TEST_P(StoreCases, MissingOrUnreadableValuesTakeTheirDefaults)
         {"start minus infinity", withStart(-std::numeric_limits<double>::infinity()), {}, tf, te, ti, designed},
         {"start 1e300", withStart(1e300), {}, tf, te, ti, designed},
         {"start 31 December 1600", withStart(-109206.0), {}, tf, te, ti, designed},
+        {"start 31 December 1600 at 06:00", withStart(-109206.25), {}, tf, te, ti, designed},
         {"start 1 January 1601", withStart(-109205.0), {}, tf, te, ti, -109205.0},
         {"start 1 January 1601 at noon", withStart(-109205.5), {}, tf, te, ti, -109205.5},
         {"start 31 December 9999, last millisecond",

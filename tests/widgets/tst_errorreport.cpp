@@ -1,45 +1,13 @@
 #include "base/error.h"
+#include "tests/support/boxwatcher.h"
 #include "widgets/errorreport.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace kelvara;
-
-namespace {
-
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
-
-// Closes every message box that comes up while it lives and records what it showed.
-class BoxWatcher
-{
-public:
-    BoxWatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-                box->accept();
-            }
-        });
-        m_timer.start(0);
-    }
-    QList<SeenBox> boxes;
-
-private:
-    QTimer m_timer;
-};
-
-} // namespace
 
 class TestErrorReport : public QObject
 {
@@ -52,22 +20,16 @@ private slots:
     void guardedReportsOnceAndGoesOn();
 };
 
+// The rule itself is the core's, tested there on every kind of last character; the box shows the
+// message as the rule gives it.
 void TestErrorReport::fullStopRule_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ends in a letter") << "Division by zero"
                                       << "Division by zero.";
-    QTest::newRow("ends in a full stop") << "Nothing to do."
-                                         << "Nothing to do.";
-    QTest::newRow("ends in an exclamation mark") << "Stop!"
-                                                 << "Stop!";
-    QTest::newRow("ends in a digit") << "Code 5"
-                                     << "Code 5.";
     QTest::newRow("ends in a quote") << "Failed to set data for 'tf'"
                                      << "Failed to set data for 'tf'";
-    QTest::newRow("ends in a slash") << "Path a/"
-                                     << "Path a/.";
 }
 
 void TestErrorReport::fullStopRule()
