@@ -184,6 +184,15 @@ class Session:
     def __init__(self, program, work):
         self.work = work
         self.processes = []
+        # A start that fails or skips still ends what it started.
+        try:
+            self.start(program)
+        except BaseException:
+            self.end()
+            raise
+
+    def start(self, program):
+        work = self.work
         env, self.orca_settings = prepare_home(work)
         os.environ.update(env)
         os.environ.update({"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
@@ -201,7 +210,7 @@ class Session:
         mark = self.speech.mark()
         self.orca = self.spawn(["orca", "--replace", "-u", self.orca_settings, "--debug-file", self.speech.path])
         try:
-            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 30)
+            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 60)
         except Failed:
             if self.orca.poll() is not None:
                 skip(f"Orca cannot start here (exit code {self.orca.returncode}); see {work}/processes.log")
@@ -419,6 +428,7 @@ def main():
         run(checks, session)
     except Failed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
+        print(f"Orca's debug log and the processes' output are kept in {work}", file=sys.stderr)
         return 1
     finally:
         if session:
