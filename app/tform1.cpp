@@ -4,6 +4,7 @@
 #include "app/tform2.h"
 #include "chart/readout.h"
 #include "periods/periodset.h"
+#include "widgets/accessibleevents.h"
 #include "widgets/accessiblerole.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
@@ -235,6 +236,16 @@ void TForm1::wireEvents()
             [this](Qt::MouseButtons, Qt::KeyboardModifiers modifiers, int x, int y) {
                 guarded([&] { Image1MouseMove(Image1, modifiers, x, y); });
             });
+    Image1->setPartAt([this](QPoint at) -> ImagePart {
+        const CursorReadout readout = cursorReadout(at.x(), at.y(), m_state.OriginX, m_state.DayStep,
+                                                    ScrollBar1->value(), DateTimePicker2->value());
+        if (!readout.hasDate)
+            return {};
+        const DayColumns columns = dayColumns(at.x(), m_state.OriginX, m_state.DayStep);
+        const QRect image(QPoint(0, 0), Image1->deviceSize());
+        const QRect day(QPoint(int(columns.first), 0), QPoint(int(columns.last), image.bottom()));
+        return {day & image, dayReading(std::int64_t(toTimeStamp(readout.date).Date) - m_state.CurrentStamp.Date)};
+    });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(Button2); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(BitBtn1); }); });
@@ -312,8 +323,8 @@ void TForm1::describeDayOffset()
     // Screen readers speak a scroll bar's bare number on each change, and its description when it
     // changes while it has the focus, so the caption's meaning and the centre's values go there.
     const int position = ScrollBar1->value();
-    ScrollBar1->setAccessibleDescription(QString::fromStdString(scrollCaption(position))
-                                         + QStringLiteral(". Chart centre ") + dayReading(position));
+    setSpokenDescription(ScrollBar1, QString::fromStdString(scrollCaption(position)) + QStringLiteral(". Chart centre ")
+                                         + dayReading(position));
 }
 
 void TForm1::Button2Click(QObject *Sender)

@@ -53,6 +53,17 @@ CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int
     return readout;
 }
 
+DayColumns dayColumns(int x, std::int32_t originX, int dayStep)
+{
+    const std::int64_t dx = std::int64_t(x) - originX;
+    const std::int64_t q = dx / dayStep;
+    if (dx >= 0)
+        return {originX + q * dayStep, originX + (q + 1) * dayStep - 1};
+    // Left of the centre a day's columns end on its grid line; the one next to the centre column
+    // stops short of it.
+    return {originX + (q - 1) * dayStep + 1, originX + q * dayStep - (q == 0 ? 1 : 0)};
+}
+
 namespace {
 
 std::string percentText(long double value)

@@ -28,6 +28,15 @@ struct CursorReadout
 // the date lies one day further back than the count, so each grid line reads as the day to its left.
 CursorReadout cursorReadout(int x, int y, std::int32_t originX, int dayStep, int scrollPosition, DateTime currentDate);
 
+// The device-pixel columns first..last of the chart whose date reads as the date at column x, as
+// cursorReadout gives it (dayStep > 0).
+struct DayColumns
+{
+    std::int64_t first;
+    std::int64_t last;
+};
+DayColumns dayColumns(int x, std::int32_t originX, int dayStep);
+
 // The three cycles and their sum on the day `day` days after the start date, in words for a screen
 // reader: each cycle as a signed percentage of its amplitude, the sum as the sum of those, and whether
 // each is rising or falling, e.g. "physical +43 % rising, emotional -90 % falling, ...". Needs the

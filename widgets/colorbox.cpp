@@ -1,5 +1,7 @@
 #include "widgets/colorbox.h"
 
+#include "widgets/accessibleevents.h"
+
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -119,7 +121,7 @@ void ColorBox::describeColor()
         const Color c = customColor();
         text = QStringLiteral("Custom, red %1, green %2, blue %3").arg(redOf(c)).arg(greenOf(c)).arg(blueOf(c));
     }
-    setAccessibleDescription(text);
+    setSpokenDescription(this, text);
 }
 
 void ColorBox::preparePopup()

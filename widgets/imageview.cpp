@@ -1,7 +1,8 @@
 #include "widgets/imageview.h"
 
-#include "widgets/accessiblerole.h"
+#include "widgets/imageviewaccessible.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,7 +14,7 @@ namespace kelvara {
 ImageView::ImageView(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleRole(staticMetaObject, QAccessible::Graphic);
+    ImageViewAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -59,6 +60,17 @@ void ImageView::paintEvent(QPaintEvent *)
     if (!QRectF(QPointF(0, 0), picture.deviceIndependentSize()).contains(QRectF(rect())))
         painter.fillRect(rect(), palette().window());
     painter.drawImage(QPointF(0, 0), picture);
+}
+
+ImagePart ImageView::partUnderPointer() const
+{
+    // The pointer where it is now, not where the last mouse event left it: a screen reader asks
+    // right after the pointer moves, maybe before that event has been handled.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (!m_partAt || !rect().contains(at))
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    return m_partAt(QPoint(int(std::floor(at.x() * ratio)), int(std::floor(at.y() * ratio))));
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent *event)

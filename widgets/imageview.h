@@ -4,9 +4,20 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kelvara {
+
+// A part of the picture that assistive technology reads as a child of the view: its rectangle in
+// device pixels and its text. A part without text is no part.
+struct ImagePart
+{
+    QRect deviceRect;
+    QString text;
+
+    bool operator==(const ImagePart &) const = default;
+};
 
 // Shows a Canvas unscaled, one bitmap pixel per device pixel, so the picture stays crisp at any
 // scale factor. Empty until the canvas is first requested.
@@ -29,6 +40,12 @@ public:
     // The picture as an image that shares the canvas's pixels; null before the first request.
     QImage image() const;
 
+    // What the picture holds at a point given in device pixels from the view's top-left corner.
+    using PartAt = std::function<ImagePart(QPoint)>;
+    void setPartAt(PartAt partAt) { m_partAt = std::move(partAt); }
+    // The part under the mouse pointer, where the pointer is now; none when it is off the view.
+    ImagePart partUnderPointer() const;
+
 signals:
     // The mouse moved over the view, or anywhere while a button pressed over it is held: x and y
     // are device pixels from its top-left corner, negative to the left of it and above it.
@@ -41,6 +58,7 @@ protected:
 private:
     std::unique_ptr<Canvas> m_canvas;
     qreal m_canvasRatio = 1; // the device pixel ratio the canvas was made for
+    PartAt m_partAt;
 };
 
 } // namespace kelvara

@@ -1,9 +1,11 @@
 #include "widgets/maskedit.h"
 
 #include "base/messages.h"
+#include "widgets/accessibleevents.h"
 #include "widgets/errorreport.h"
 #include "widgets/maskeditaccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -71,6 +73,16 @@ MaskEdit::MaskEdit(QWidget *parent)
 {
     MaskEditAccessible::install();
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    // A screen reader speaks the whole field again when its value changes.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
+        if (QAccessibleValueInterface *value = iface ? iface->valueInterface() : nullptr) {
+            QAccessibleValueChangeEvent event(this, value->currentValue());
+            QAccessible::updateAccessibility(&event);
+        }
+    });
 }
 
 void MaskEdit::setEditMask(const QString &mask)
@@ -129,7 +141,13 @@ int MaskEdit::firstEmptyPosition() const
 
 void MaskEdit::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
+    {
+        // The line edit moves its caret as it takes the focus, before Qt reports the focus; a
+        // screen reader handling that caret move first takes the field as known and announces
+        // nothing. The focus report says where the caret is.
+        const HeldAccessibleEvents held(this, QAccessible::TextCaretMoved);
+        QLineEdit::focusInEvent(event);
+    }
     // Taking the focus back after a failed check is not a new entry: Esc must still restore the
     // text from before the edit. Neither is the window being activated again.
     if (!m_takingFocusBack && hasFocus() && (m_textOnEntry.isNull() || movesBetweenControls(event->reason())))

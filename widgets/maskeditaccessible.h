@@ -12,7 +12,7 @@ class MaskEdit;
 // offsets that count them, and its word search never ends for an offset at the end of the text; a
 // screen reader asking for the word at the caret hangs the program. Every query here is answered in
 // time proportional to the text's length, for any offset.
-class MaskEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class MaskEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleValueInterface
 {
 public:
     explicit MaskEditAccessible(MaskEdit *edit);
@@ -44,6 +44,13 @@ public:
     int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
+
+    // QAccessibleValueInterface: the number shown, a blank read as 0; the range the mask allows.
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant &value) override;
+    QVariant maximumValue() const override;
+    QVariant minimumValue() const override;
+    QVariant minimumStepSize() const override;
 
 private:
     MaskEdit *edit() const;

@@ -3,14 +3,15 @@
 session, drives it with the keyboard and the mouse as a blind user would, and checks what Orca
 says: the lines "SPEECH OUTPUT: '...'" of its debug log. One Orca session for every check.
 
-Checked: each colour box's label and colour on focus and in "where am I"; the sliders' values; the
-day offset's caption and the chart's values at its centre, computed here from the periods alone, on
-focus and in "where am I"; a period field's whole text; and that Ctrl+Right and Ctrl+Left in an
-emptied period field leave the program answering. What Orca says where it says too little (a colour
-changed by a key, the mouse over the chart, the first Tab into a period field) is printed with
-"(not checked)".
+Checked: each colour box's label and colour on focus, on change and in "where am I"; the sliders'
+values; the day offset's caption and the chart's values at its centre, computed here from the periods
+alone, on focus, on change and in "where am I"; the same reading for the day under the mouse over the
+chart; each period field's whole text on the first Tab, on the way back and as it changes; and that
+Ctrl+Right and Ctrl+Left in an emptied period field leave the program answering.
 
-Run inside dbus-run-session. Exits with 77 when the accessibility bus or Orca cannot start."""
+The window's title and the chart's place are read from the program's build folder (program-title,
+program-geometry). Run inside dbus-run-session. Exits with 77 when the accessibility bus or Orca
+cannot start."""
 
 import argparse
 import datetime
@@ -28,7 +29,8 @@ import time
 import tty
 
 SKIP = 77
-TITLE = "Kelvara by Quorvex v1.1"
+TITLE = None  # read from the build folder
+CHART = None  # the chart's left, top, width, height in the window, read from the build folder
 WAIT = 15  # seconds: the bound on each wait for speech
 
 # The periods the fields start with; a cycle's frequency is 6.2832 / period radians per day.
@@ -182,6 +184,15 @@ class Session:
     def __init__(self, program, work):
         self.work = work
         self.processes = []
+        # A start that fails or skips still ends what it started.
+        try:
+            self.start(program)
+        except BaseException:
+            self.end()
+            raise
+
+    def start(self, program):
+        work = self.work
         env, self.orca_settings = prepare_home(work)
         os.environ.update(env)
         os.environ.update({"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
@@ -199,7 +210,7 @@ class Session:
         mark = self.speech.mark()
         self.orca = self.spawn(["orca", "--replace", "-u", self.orca_settings, "--debug-file", self.speech.path])
         try:
-            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 30)
+            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 60)
         except Failed:
             if self.orca.poll() is not None:
                 skip(f"Orca cannot start here (exit code {self.orca.returncode}); see {work}/processes.log")
@@ -293,15 +304,6 @@ class Checks:
         self.report.append(f"{what}: {said}")
         return said
 
-    def observe(self, what, action):
-        """Does action and records what Orca said, without a check."""
-        mark = self.speech.mark()
-        action()
-        self.speech.settle(quiet=1.0)
-        said = self.speech.since(mark)
-        self.report.append(f"{what} (not checked): {said}")
-        return said
-
     def true(self, what, condition):
         if not condition:
             self.failures.append(what)
@@ -321,9 +323,9 @@ def run(checks, session):
     key("Tab")
     checks.step("focus on the physical colour", lambda: key("Tab"),
                 r"Physical biorythm color combo box", r"\bYellow\b")
-    checks.observe("physical colour changed with Down", lambda: key("Down"))
+    checks.step("physical colour changed with Down", lambda: key("Down"), r"^Blue\.?$")
     checks.step("where am I on the physical colour", where_am_i, r"Physical biorythm color", r"\bBlue\b")
-    checks.observe("physical colour back with Up", lambda: key("Up"))
+    checks.step("physical colour back with Up", lambda: key("Up"), r"^Yellow\.?$")
 
     # The sliders speak their values.
     checks.step("focus on the unit height", lambda: key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab"),
@@ -331,6 +333,7 @@ def run(checks, session):
     checks.step("unit height changed", lambda: key("Up"), r"^21$")
     checks.step("unit height back", lambda: key("Down"), r"^22$")
     checks.step("focus on the day width", lambda: key("Tab"), r"Day width slider", r"\b2\b")
+    day_pixels = 3 * 2  # a day is three pixels per step of the day width
 
     # The day offset speaks its caption and the chart's values at the centre.
     said = checks.step("focus on the day offset", lambda: key("Tab"), r"Day offset scroll bar",
@@ -344,34 +347,46 @@ def run(checks, session):
         checks.failures.append("no date at the chart's centre; the remaining checks need it")
         return
     start = datetime.date(1988, 4, 24)
-    # On a change Orca 43 speaks a scroll bar's bare value only; the meaning is in "where am I".
-    for keys, offset in [(["Right", "Right"], 2), (["Next"], 7)]:
-        checks.step(f"day offset {offset}", lambda: key(*keys), f"^{offset}$")
+
+    def centre_reading(offset):
+        day = today + datetime.timedelta(days=offset)
+        return re.escape(f"Chart centre {date_words(day)}: ") + reading_pattern(cycle_reading(day, (day - start).days))
+
+    # Each change: the bare value, then the caption's meaning and the chart's values at the centre.
+    for keys, offset in [(["Right"], 1), (["Right"], 2), (["Next"], 7)]:
+        checks.step(f"day offset {offset}", lambda: key(*keys), f"^{offset}$",
+                    f"^{offset} days after current date\\. " + centre_reading(offset))
     day = today + datetime.timedelta(days=7)
     checks.step("where am I on the day offset", where_am_i, r"Day offset",
                 re.escape(f"7 days after current date. Chart centre {date_words(day)}: ")
                 + reading_pattern(cycle_reading(day, (day - start).days)))
 
     # The mouse over the chart, with Orca's mouse review: the reading for the day under it. The
-    # chart's centre column is 372 pixels into the chart, at the window's 32, 56; a day is 6 pixels.
+    # chart's centre column is half its width in; right of it a day starts on its column, left of it
+    # a day ends on its column.
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{re.escape(TITLE)}$"],
                             capture_output=True, text=True, timeout=WAIT).stdout.split()[0]
     geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True,
                               timeout=WAIT).stdout
     wx, wy = map(int, re.search(r"Position: (\d+),(\d+)", geometry).groups())
-    for dx, days in [(13, 2), (-6, -1)]:
-        checks.observe(f"mouse over the chart {days:+d} days from the centre",
-                       lambda: xdotool("mousemove", wx + 32 + 372 + dx, wy + 56 + 100))
+    left, top, width, height = CHART
+    for dx, days in [(2 * day_pixels + 1, 2), (3 * day_pixels, 3), (-day_pixels, -1)]:
+        day = today + datetime.timedelta(days=7 + days)
+        checks.step(f"mouse over the chart {days:+d} days from the centre",
+                    lambda: xdotool("mousemove", wx + left + width // 2 + dx, wy + top + height // 3),
+                    "^" + re.escape(f"{date_words(day)}: ") + reading_pattern(cycle_reading(day, (day - start).days)))
 
     # The period dialog: each field's whole text on focus and as it changes; no hang, whatever the
     # keys ask of an emptied field.
     key("Tab", "Tab")
     checks.step("the period dialog", lambda: key("space"), r"Changing values")
-    checks.observe("focus on the physical period", lambda: key("Tab", "Tab"))
-    checks.observe("focus on the emotional period", lambda: key("Tab"))
+    checks.step("focus on the physical period", lambda: key("Tab", "Tab"), r"Physical activity period text",
+                r"^23\.6884\.?$")
+    checks.step("focus on the emotional period", lambda: key("Tab"), r"Emotional activity period text",
+                r"^28\.4261\.?$")
     checks.step("back on the physical period", lambda: key("shift+Tab"), r"Physical activity period text",
                 r"^23\.6884\.?$")
-    checks.observe("typing into the physical period", lambda: key("Home", "5"))
+    checks.step("typing into the physical period", lambda: key("Home", "5"), r"^53\.6884\.?$")
     checks.step("emptying the physical period", lambda: (with_modifier("ctrl", "a"), key("Delete")), r".")
     for attempt in range(3):
         mark = speech.mark()
@@ -380,7 +395,7 @@ def run(checks, session):
         speech.settle()
         checks.report.append(f"Ctrl+Right, Ctrl+Left in the emptied field: {speech.since(mark)}")
     # A hung program would take no more keys: Esc restores the text, a second Esc closes the dialog.
-    checks.observe("Esc in the emptied field", lambda: key("Escape"))
+    checks.step("Esc in the emptied field puts the text back", lambda: key("Escape"), r"^23\.6884\.?$")
     checks.step("Esc again closes the dialog (the program still answers)", lambda: key("Escape"),
                 r"Change period values push button", timeout=30)
     checks.true("the program is still running", session.alive())
@@ -390,6 +405,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     args = parser.parse_args()
+    global TITLE, CHART
+    build = os.path.dirname(os.path.abspath(args.program))
+    with open(os.path.join(build, "program-title")) as f:
+        TITLE = f.read().strip()
+    with open(os.path.join(build, "program-geometry")) as f:
+        CHART = next(tuple(map(int, line.split()[1:])) for line in f if line.startswith("chart "))
     for tool in ["orca", "Xvfb", "openbox", "xdotool", "dbus-send", "speech-dispatcher"]:
         if not shutil.which(tool):
             skip(f"{tool} is not installed (scripts/bootstrap.sh test installs it)")
@@ -407,6 +428,7 @@ def main():
         run(checks, session)
     except Failed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
+        print(f"Orca's debug log and the processes' output are kept in {work}", file=sys.stderr)
         return 1
     finally:
         if session:

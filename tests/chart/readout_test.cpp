@@ -63,6 +63,26 @@ TEST(CursorReadout, CountsDaysFromTheCentreColumn)
     }
 }
 
+// Every column of a day's run reads that day, and the columns just outside it read another.
+TEST(DayColumns, MatchTheDatesTheCursorReads)
+{
+    const DateTime current = 46371.5;
+    for (const int dayStep : {6, 7, 66}) {
+        for (int x = 0; x < 745; ++x) {
+            const DayColumns run = dayColumns(x, 372, dayStep);
+            const auto dateAt = [&](std::int64_t column) {
+                return toTimeStamp(cursorReadout(int(column), 10, 372, dayStep, 3, current).date).Date;
+            };
+            ASSERT_LE(run.first, x) << "x " << x << ", day step " << dayStep;
+            ASSERT_GE(run.last, x) << "x " << x << ", day step " << dayStep;
+            for (std::int64_t c = run.first; c <= run.last; ++c)
+                ASSERT_EQ(dateAt(c), dateAt(x)) << "column " << c << ", x " << x << ", day step " << dayStep;
+            ASSERT_NE(dateAt(run.first - 1), dateAt(x)) << "x " << x << ", day step " << dayStep;
+            ASSERT_NE(dateAt(run.last + 1), dateAt(x)) << "x " << x << ", day step " << dayStep;
+        }
+    }
+}
+
 TEST(CursorReadout, EdgesOfTheImageAndBeyond)
 {
     const CursorReadout corner = cursorReadout(0, 0, 372, 6, 0, 100.0);

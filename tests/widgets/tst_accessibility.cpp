@@ -1,12 +1,15 @@
 // What the controls give assistive technology, read in-process, and how they show the focus. The
 // change events need a running accessibility bus; the test that reads the program over it checks them.
+#include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
+#include "widgets/imageview.h"
 #include "widgets/maskedit.h"
 #include "widgets/scrollbar.h"
 #include "widgets/statusbar.h"
 #include "widgets/trackbar.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QLabel>
 #include <QTest>
 
@@ -21,6 +24,9 @@ private slots:
     void datePickerShowsItsDateAsText();
     void maskedFieldAnswersEveryTextQuery_data();
     void maskedFieldAnswersEveryTextQuery();
+    void maskedFieldTellsItsValue();
+    void colorBoxDescribesItsColor();
+    void chartPartUnderThePointer();
     void focusFrame_data();
     void focusFrame();
 };
@@ -143,6 +149,79 @@ void TestAccessibility::maskedFieldAnswersEveryTextQuery()
             }
         }
     }
+}
+
+// A screen reader reads the whole field again when its value changes; a blank reads as 0.
+void TestAccessibility::maskedFieldTellsItsValue()
+{
+    MaskEdit field;
+    field.setEditMask(QStringLiteral("00.0000;1;_"));
+    field.setMaskedText(QStringLiteral("23.6884"));
+    QAccessibleValueInterface *value = QAccessible::queryAccessibleInterface(&field)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toDouble(), 23.6884);
+    QCOMPARE(value->maximumValue().toDouble(), 99.9999);
+    QCOMPARE(value->minimumStepSize().toDouble(), 0.0001);
+
+    field.setCursorPosition(0);
+    QTest::keyClick(&field, Qt::Key_5);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    QCOMPARE(field.displayText(), QStringLiteral("5_.6884"));
+    QCOMPARE(value->currentValue().toDouble(), 50.6884);
+}
+
+// On Linux the box's name is its label; the colour is in the description, also after a change.
+void TestAccessibility::colorBoxDescribesItsColor()
+{
+    ColorBox box(ColorBox::Style::WithCustomColor);
+    box.setColor(colors::Black);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&box);
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Black"));
+    box.setColor(rgb(1, 2, 3));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Custom, red 1, green 2, blue 3"));
+    box.setCurrentIndex(box.findText(QStringLiteral("Blue")));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Blue"));
+}
+
+// The chart's one child is the part under the pointer, a new object for each new part, over its
+// own rectangle; off the parts and off the view there is none.
+void TestAccessibility::chartPartUnderThePointer()
+{
+    QWidget window;
+    auto *view = new ImageView(&window);
+    view->setGeometry(10, 20, 100, 50);
+    view->setPartAt([](QPoint at) -> ImagePart {
+        if (at.x() >= 90)
+            return {};
+        const int left = at.x() / 30 * 30;
+        return {QRect(left, 0, 30, 50), QStringLiteral("part %1").arg(left / 30)};
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    QCOMPARE(iface->role(), QAccessible::Graphic);
+
+    QCursor::setPos(view->mapToGlobal(QPoint(40, 10)));
+    QCOMPARE(iface->childCount(), 1);
+    QAccessibleInterface *part = iface->child(0);
+    QCOMPARE(part->text(QAccessible::Name), QStringLiteral("part 1"));
+    QCOMPARE(part->role(), QAccessible::StaticText);
+    QCOMPARE(part->rect(), QRect(view->mapToGlobal(QPoint(30, 0)), QSize(30, 50)));
+    QCOMPARE(part->parent(), iface);
+    QCOMPARE(iface->indexOfChild(part), 0);
+    const QAccessible::Id first = QAccessible::uniqueId(part);
+
+    QCursor::setPos(view->mapToGlobal(QPoint(59, 49)));
+    QCOMPARE(QAccessible::uniqueId(iface->child(0)), first);
+    QCursor::setPos(view->mapToGlobal(QPoint(60, 10)));
+    QVERIFY(QAccessible::uniqueId(iface->child(0)) != first);
+    QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("part 2"));
+    QVERIFY(!QAccessible::accessibleInterface(first));
+
+    QCursor::setPos(view->mapToGlobal(QPoint(95, 10)));
+    QCOMPARE(iface->childCount(), 0);
+    QCursor::setPos(view->mapToGlobal(QPoint(40, 60)));
+    QCOMPARE(iface->childCount(), 0);
 }
 
 void TestAccessibility::focusFrame_data()
