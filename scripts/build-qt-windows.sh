@@ -16,8 +16,10 @@ jobs=${JOBS:-$(nproc)}
 
 # Only what the program and its tests use: every other module, plugin and bundled library is off,
 # which keeps the first build short. The list is part of the cache's stamp, so changing it rebuilds.
+# Direct2D stays on: Qt 6.4 builds its DirectWrite font database only with it, and the windows
+# platform plugin links that database whatever the setting.
 features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulkan zstd opengl
-              direct2d gif ico jpeg
+              gif ico jpeg
               system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
               system_doubleconversion)
 stamp_text="$debian_version without ${features_off[*]}"
