@@ -28,6 +28,9 @@ import threading
 import time
 import tty
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import programinfo  # noqa: E402
+
 SKIP = 77
 TITLE = None  # read from the build folder
 CHART = None  # the chart's left, top, width, height in the window, read from the build folder
@@ -406,11 +409,8 @@ def main():
     parser.add_argument("program")
     args = parser.parse_args()
     global TITLE, CHART
-    build = os.path.dirname(os.path.abspath(args.program))
-    with open(os.path.join(build, "program-title")) as f:
-        TITLE = f.read().strip()
-    with open(os.path.join(build, "program-geometry")) as f:
-        CHART = next(tuple(map(int, line.split()[1:])) for line in f if line.startswith("chart "))
+    TITLE, geometry = programinfo.read(os.path.dirname(os.path.abspath(args.program)))
+    CHART = geometry["chart"]
     for tool in ["orca", "Xvfb", "openbox", "xdotool", "dbus-send", "speech-dispatcher"]:
         if not shutil.which(tool):
             skip(f"{tool} is not installed (scripts/bootstrap.sh test installs it)")

@@ -55,6 +55,9 @@ if accessibility_bus_address() is None:
 import pyatspi  # noqa: E402  (needs the bus that was just checked)
 from gi.repository import GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import programinfo  # noqa: E402
+
 
 def pump():
     context = GLib.MainContext.default()
@@ -493,11 +496,8 @@ def main():
     parser.add_argument("--scale", type=float, default=1)
     args = parser.parse_args()
     global TITLE, CHART
-    build = os.path.dirname(os.path.abspath(args.program))
-    with open(os.path.join(build, "program-title")) as f:
-        TITLE = f.read().strip()
-    with open(os.path.join(build, "program-geometry")) as f:
-        CHART = next(tuple(map(int, line.split()[1:])) for line in f if line.startswith("chart "))
+    TITLE, geometry = programinfo.read(os.path.dirname(os.path.abspath(args.program)))
+    CHART = geometry["chart"]
 
     checks = Checks()
     program = Program(args.program, args.scale)

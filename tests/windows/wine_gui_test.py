@@ -25,6 +25,9 @@ import tempfile
 import time
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import programinfo  # noqa: E402
+
 WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else shutil.which('wine')
 WINESERVER = '/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver'
 # Filled from the build's program-geometry file: the client area's size, the chart image's and the
@@ -413,16 +416,13 @@ def test_installer(args, folder, display):
 
 def read_geometry(path):
     global CLIENT, CHART, QUIT_BUTTON, PERIODS_BUTTON, TITLE
-    with open(path) as f:
-        rows = {line.split()[0]: tuple(int(n) for n in line.split()[1:]) for line in f if line.strip()}
+    TITLE, rows = programinfo.read(os.path.dirname(path))
     CLIENT = rows['client']
     CHART = rows['chart']
     left, top, width, height = rows['quit']
     QUIT_BUTTON = (left + width // 2, top + height // 2)
     left, top, width, height = rows['periods']
     PERIODS_BUTTON = (left + width // 2, top + height // 2)
-    with open(os.path.join(os.path.dirname(path), 'program-title')) as f:
-        TITLE = f.read().strip()
 
 
 def main():
