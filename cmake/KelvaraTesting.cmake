@@ -76,7 +76,9 @@ function(kelvara_add_qttest name)
       "KELVARA_WINE_DISPLAY=set:1;KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS}")
   elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:xcb")
+    # The X11 platform's D-Bus connection keeps a buffer until exit, which LeakSanitizer reports.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "QT_QPA_PLATFORM=set:xcb;LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   else()
     add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
