@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace kelvara {
 namespace {
@@ -109,9 +110,9 @@ TEST(CursorReadout, BeforeTheFirstRedrawShowsOnlyThePosition)
 TEST(CycleReading, PercentagesAndDirections)
 {
     ChartState state;
-    state.PhysicalOmega = M_PI / 2;
-    state.EmotionalOmega = M_PI;
-    state.IntellectualOmega = 2 * M_PI / 3;
+    state.PhysicalOmega = std::numbers::pi / 2;
+    state.EmotionalOmega = std::numbers::pi;
+    state.IntellectualOmega = 2 * std::numbers::pi / 3;
     struct Case
     {
         std::int64_t day;
@@ -130,9 +131,9 @@ TEST(CycleReading, PercentagesAndDirections)
 TEST(CycleReading, UnknownFrequency)
 {
     ChartState state;
-    state.PhysicalOmega = M_PI / 2;
+    state.PhysicalOmega = std::numbers::pi / 2;
     state.EmotionalOmega = std::numeric_limits<double>::infinity();
-    state.IntellectualOmega = M_PI / 2;
+    state.IntellectualOmega = std::numbers::pi / 2;
     EXPECT_EQ(cycleReading(state, 1),
               "physical +100 % falling, emotional unknown, intellectual +100 % falling, sum unknown");
 }
