@@ -69,10 +69,13 @@ function(kelvara_add_qttest name)
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
   if(CMAKE_CROSSCOMPILING)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3") # Wine's start-up
+    # In a prefix of their own, one at a time: the Wine server keeps its desktop on the display of
+    # the test that started it, so each test ends it with its own display.
     add_test(NAME ${name}
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER}
+              ${PROJECT_SOURCE_DIR}/tests/windows/wine-qttest.sh ${PROJECT_BINARY_DIR}/wineprefix-windows
               $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop ENVIRONMENT_MODIFICATION
       "KELVARA_WINE_DISPLAY=set:1;KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS}")
   elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
