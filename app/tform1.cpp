@@ -16,6 +16,7 @@
 #include "widgets/stockglyphs.h"
 #include "widgets/trackbar.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -244,7 +245,7 @@ void TForm1::wireEvents()
         const DayColumns columns = dayColumns(at.x(), m_state.OriginX, m_state.DayStep);
         const QRect image(QPoint(0, 0), Image1->deviceSize());
         const QRect day(QPoint(int(columns.first), 0), QPoint(int(columns.last), image.bottom()));
-        return {day & image, dayReading(std::int64_t(toTimeStamp(readout.date).Date) - m_state.CurrentStamp.Date)};
+        return {day & image, dayReading(readout)};
     });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(Button2); }); });
@@ -310,9 +311,15 @@ void TForm1::RedrawExecute(QObject *)
     emit redrawn();
 }
 
+QString TForm1::dayReading(const CursorReadout &readout) const
+{
+    return dayReading(std::int64_t(toTimeStamp(readout.date).Date) - m_state.CurrentStamp.Date);
+}
+
 QString TForm1::dayReading(std::int64_t days) const
 {
-    const QDate date = QDate(1899, 12, 30).addDays(std::int64_t(m_state.CurrentStamp.Date) - DateDelta + days);
+    const CivilDate day = civilDate(DayNumber(m_state.CurrentStamp.Date + days));
+    const QDate date(day.year, day.month, day.day);
     const std::int64_t fromStart = std::int64_t(dayDifference(m_state)) + days;
     return QLocale().toString(date, QLocale::LongFormat) + QStringLiteral(": ")
            + QString::fromStdString(cycleReading(m_state, fromStart));
@@ -366,10 +373,10 @@ void TForm1::Image1MouseMove(QObject *, Qt::KeyboardModifiers, int X, int Y)
     if (readout.hasDate)
         cursorAt += QLatin1Char(' ') + DatePicker::shortDateText(readout.date);
     StatusBar1->setPanelText(2, cursorAt);
-    // The chart's values on the day under the mouse, for a screen reader's mouse review.
-    if (readout.hasDate)
-        Image1->setAccessibleDescription(
-            dayReading(std::int64_t(toTimeStamp(readout.date).Date) - m_state.CurrentStamp.Date));
+    // The chart's values on the day under the mouse, for assistive technology that reads the
+    // chart's description; worked out only while one listens.
+    if (readout.hasDate && QAccessible::isActive())
+        Image1->setAccessibleDescription(dayReading(readout));
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)

@@ -2,6 +2,7 @@
 
 #include "app/programinfo.h"
 #include "chart/chartstate.h"
+#include "chart/readout.h"
 #include "chart/renderer.h"
 #include "settings/registry.h"
 #include "settings/settingsstore.h"
@@ -113,8 +114,9 @@ private:
     void setSizeFixed(bool fixed);
     QLabel *createLabel(const char *name, const QString &text, int left, int top);
     // "<date>: <cycleReading>" for the day `days` after the current date, as the last redraw left
-    // the chart.
+    // the chart; or for the day a mouse read-out names.
     QString dayReading(std::int64_t days) const;
+    QString dayReading(const CursorReadout &readout) const;
     // What assistive technology reads beyond what is shown: the day offset's caption and the
     // chart's values at its centre, as the scroll bar's description.
     void describeDayOffset();
