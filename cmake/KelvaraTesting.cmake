@@ -1,6 +1,6 @@
 # Test helpers: every test gets a timeout, and widget tests run headless. In the Windows build the
-# toolkit-free tests are cross-compiled and run under Wine (CMAKE_CROSSCOMPILING_EMULATOR); the
-# widget tests are left to the native build, which has Qt Test.
+# toolkit-free tests are cross-compiled and run under Wine (CMAKE_CROSSCOMPILING_EMULATOR), and so
+# are the widget tests, with Qt for Windows' own Qt Test.
 if(CMAKE_CROSSCOMPILING)
   set(KELVARA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -52,13 +52,15 @@ function(kelvara_add_gtest name)
   endif()
 endfunction()
 
-# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [WINDOWS] [WRAPPER <script>])
-# Runs offscreen, or on a private X server where a real one matters. With WINDOWS the Windows build
-# also builds it and runs it under Wine, with Qt's windows platform, on a private X server. WRAPPER
-# names a script that runs the test's command (with Wine in front of it where there is one).
+# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [WRAPPER <script>]
+#                    [NOT_ON_WINDOWS <reason>])
+# Runs offscreen, or on a private X server where a real one matters. The Windows build builds it too
+# and runs it under Wine, with Qt's windows platform, on a private X server, unless NOT_ON_WINDOWS
+# gives the reason it cannot hold there. WRAPPER names a script that runs the test's command (with
+# Wine in front of it where there is one).
 function(kelvara_add_qttest name)
-  cmake_parse_arguments(ARG "XVFB;WINDOWS" "TIMEOUT;WRAPPER" "SOURCES;LIBS" ${ARGN})
-  if(NOT TARGET Qt6::Test OR (CMAKE_CROSSCOMPILING AND NOT ARG_WINDOWS))
+  cmake_parse_arguments(ARG "XVFB" "TIMEOUT;WRAPPER;NOT_ON_WINDOWS" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET Qt6::Test OR (CMAKE_CROSSCOMPILING AND ARG_NOT_ON_WINDOWS))
     return()
   endif()
   if(NOT ARG_TIMEOUT)

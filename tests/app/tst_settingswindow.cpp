@@ -1,5 +1,4 @@
 // The settings as the main window loads them at start-up and saves them at every close query.
-#include "app/fileregistry.h"
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "memoryregistry.h"
@@ -15,6 +14,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef _WIN32
+#include "settings/winregistry.h"
+#include <windows.h>
+#else
+#include "app/fileregistry.h"
+#endif
 
 #include <bit>
 #include <cmath>
@@ -226,18 +232,25 @@ void TestSettingsWindow::failingWriteKeepsTheWindowOpen()
     endPostedLoop(form);
 }
 
-// Two lifetimes of the window on one settings folder, with the file the program really writes.
+// Two lifetimes of the window on the settings the program really keeps: the current user's registry
+// key on Windows (the test prefix's own), the registry export file elsewhere.
 void TestSettingsWindow::settingsSurviveARestart()
 {
+#ifdef _WIN32
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Kelvara");
+    const auto userSettings = [] { return std::make_unique<WinRegistry>(); };
+#else
     QTemporaryDir config;
     QVERIFY(config.isValid());
+    const auto userSettings = [&config] { return std::make_unique<FileRegistry>(config.path()); };
+#endif
     // A NaN with a payload and the quiet bit clear: any trip through arithmetic would change it.
     const double signallingNaN = std::bit_cast<double>(quint64(0x7FF00000'00C0FFEE));
     DateTime start = 0;
     ChartState saved;
     {
         BoxWatcher watcher;
-        TForm1 form(std::make_unique<FileRegistry>(config.path()));
+        TForm1 form(userSettings());
         QCOMPARE(watcher.texts(), QStringList()); // a first run: nothing to report
 
         // As a user would: pick 1 March 2000 in the start picker, which keeps its time of day, and
@@ -260,17 +273,34 @@ void TestSettingsWindow::settingsSurviveARestart()
         endPostedLoop(form);
     }
 
+    const auto hex = [](double value) { return QByteArray(reinterpret_cast<const char *>(&value), 8).toHex(','); };
+    QCOMPARE(hex(start), QByteArray("de,59,bb,fd,56,dd,e1,40")); // 36586.718473125
+#ifdef _WIN32
+    // Read back with the registry's own functions: four REG_BINARY values of eight bytes.
+    for (const auto &[name, value] : {std::pair{"tf", saved.PhysicalOmega},
+                                      {"te", signallingNaN},
+                                      {"ti", saved.IntellectualOmega},
+                                      {"start", start}}) {
+        QByteArray data(16, '\0');
+        DWORD type = 0;
+        DWORD size = DWORD(data.size());
+        QCOMPARE(RegGetValueA(HKEY_CURRENT_USER, "Kelvara\\reg", name, RRF_RT_ANY, &type, data.data(), &size),
+                 LONG(ERROR_SUCCESS));
+        QCOMPARE(type, DWORD(REG_BINARY));
+        data.resize(int(size));
+        QCOMPARE(data.toHex(','), hex(value));
+    }
+#else
     QFile file(QDir(config.path()).filePath(QStringLiteral("Kelvara/reg.reg")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const auto hex = [](double value) { return QByteArray(reinterpret_cast<const char *>(&value), 8).toHex(','); };
     const QByteArray expected = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Kelvara\\reg]\r\n\"tf\"=hex:"
                                 + hex(saved.PhysicalOmega) + "\r\n\"te\"=hex:" + hex(signallingNaN) + "\r\n\"ti\"=hex:"
                                 + hex(saved.IntellectualOmega) + "\r\n\"start\"=hex:" + hex(start) + "\r\n\r\n";
     QCOMPARE(file.readAll(), expected);
-    QCOMPARE(hex(start), QByteArray("de,59,bb,fd,56,dd,e1,40")); // 36586.718473125
+#endif
 
     BoxWatcher watcher;
-    TForm1 form(std::make_unique<FileRegistry>(config.path()));
+    TForm1 form(userSettings());
     // The NaN comes back as it was, and the drawing reports it at the emotional curve.
     QCOMPARE(watcher.texts(), QStringList{QStringLiteral("Invalid floating point operation.")});
     QCOMPARE(bits(form.chartState().PhysicalOmega), bits(saved.PhysicalOmega));
@@ -282,12 +312,18 @@ void TestSettingsWindow::settingsSurviveARestart()
     QCOMPARE(stamp.Time, 62076078);
     // The dialog starts from its own texts whatever frequencies were loaded.
     QCOMPARE(form.Form2->MaskEdit1->maskedText(), QStringLiteral("23.6884"));
+#ifdef _WIN32
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Kelvara");
+#endif
 }
 
 // The settings file's path taken by a folder: nothing can be written there, so the close fails with
 // the first value's message; with the folder gone the next close writes all four.
 void TestSettingsWindow::unwritableFileKeepsTheWindowOpenUntilItIsWritable()
 {
+#ifdef _WIN32
+    QSKIP("Windows keeps the settings in the registry, not in a file");
+#else
     QTemporaryDir config;
     QVERIFY(config.isValid());
     const QString path = QDir(config.path()).filePath(QStringLiteral("Kelvara/reg.reg"));
@@ -320,6 +356,7 @@ void TestSettingsWindow::unwritableFileKeepsTheWindowOpenUntilItIsWritable()
         QCOMPARE(std::memcmp(buffer, &value, 8), 0);
     }
     reread.close();
+#endif
 }
 
 QTEST_MAIN(TestSettingsWindow)

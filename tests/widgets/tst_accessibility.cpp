@@ -9,9 +9,14 @@
 #include "widgets/trackbar.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QCursor>
 #include <QLabel>
 #include <QTest>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace kelvara;
 
@@ -227,14 +232,42 @@ void TestAccessibility::chartPartUnderThePointer()
 void TestAccessibility::focusFrame_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("horizontal track bar") << QStringLiteral("horizontal");
-    QTest::newRow("vertical track bar") << QStringLiteral("vertical");
-    QTest::newRow("scroll bar") << QStringLiteral("scroll bar");
+    QTest::addColumn<bool>("byKeyboard"); // focus moved with Tab rather than set by the program
+    QTest::addColumn<bool>("cuesAlwaysShown"); // the platform's setting, where it has one
+    QTest::addColumn<bool>("framed");
+    for (const char *kind : {"horizontal", "vertical", "scroll bar"}) {
+        const QByteArray name = kind == QByteArray("scroll bar") ? QByteArray(kind) : kind + QByteArray(" track bar");
+#ifdef _WIN32
+        // Windows hides focus cues until the keyboard is used in the window, unless the user has
+        // asked to see them always; the frame follows that rule as the platform's controls do.
+        QTest::newRow(name + ", set, cues hidden") << kind << false << false << false;
+        QTest::newRow(name + ", Tab, cues hidden") << kind << true << false << true;
+        QTest::newRow(name + ", set, cues shown") << kind << false << true << true;
+#else
+        QTest::newRow(name + ", set") << kind << false << true << true;
+        QTest::newRow(name + ", Tab") << kind << true << true << true;
+#endif
+    }
 }
 
 void TestAccessibility::focusFrame()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, byKeyboard);
+    QFETCH(bool, cuesAlwaysShown);
+    QFETCH(bool, framed);
+#ifdef _WIN32
+    BOOL cuesBefore = FALSE;
+    QVERIFY(SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cuesBefore, 0));
+    // For this session only: nothing is written to the user's profile.
+    const auto setCues = [](BOOL shown) {
+        return SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(INT_PTR(shown)), 0);
+    };
+    QVERIFY(setCues(cuesAlwaysShown));
+    const auto restoreCues = qScopeGuard([&] { setCues(cuesBefore); });
+#else
+    Q_UNUSED(cuesAlwaysShown);
+#endif
     QWidget window;
     QWidget *control = nullptr;
     if (kind == QLatin1String("scroll bar"))
@@ -253,7 +286,10 @@ void TestAccessibility::focusFrame()
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
     const QImage unfocused = control->grab().toImage();
-    control->setFocus();
+    if (byKeyboard)
+        QTest::keyClick(other, Qt::Key_Tab);
+    else
+        control->setFocus();
     QTRY_VERIFY(control->hasFocus());
     const QImage focused = control->grab().toImage();
 
@@ -279,7 +315,10 @@ void TestAccessibility::focusFrame()
     };
     for (const auto &side : sides) {
         const int focusedDots = dotsAlong(focused, side.from, side.step, side.length);
-        QVERIFY2(qAbs(2 * focusedDots - side.length) <= 2, qPrintable(QString::number(focusedDots)));
+        if (framed)
+            QVERIFY2(qAbs(2 * focusedDots - side.length) <= 2, qPrintable(QString::number(focusedDots)));
+        else
+            QVERIFY2(focusedDots < side.length / 10, qPrintable(QString::number(focusedDots)));
         QVERIFY(dotsAlong(unfocused, side.from, side.step, side.length) < side.length / 10);
     }
 }

@@ -25,6 +25,10 @@ mkdir -p "$prefix"
   flock 9 # tests run in parallel; one of them makes the prefix
   if [[ ! -f $prefix/system.reg ]]; then
     "$wine" wineboot -u >/dev/null 2>&1
+    # No window manager runs on the tests' displays, and Wine waits two seconds at every window it
+    # hides for one to answer; windows it manages itself close at once.
+    [[ -z ${KELVARA_WINE_DISPLAY:-} ]] ||
+      "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w 2>/dev/null || true
   fi
 } 9>"$prefix.lock"
