@@ -52,14 +52,15 @@ function(kelvara_add_gtest name)
   endif()
 endfunction()
 
-# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [WRAPPER <script>]
-#                    [NOT_ON_WINDOWS <reason>])
+# kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [AT_150_PERCENT]
+#                    [WRAPPER <script>] [NOT_ON_WINDOWS <reason>])
 # Runs offscreen, or on a private X server where a real one matters. The Windows build builds it too
 # and runs it under Wine, with Qt's windows platform, on a private X server, unless NOT_ON_WINDOWS
-# gives the reason it cannot hold there. WRAPPER names a script that runs the test's command (with
-# Wine in front of it where there is one).
+# gives the reason it cannot hold there. AT_150_PERCENT runs it on a screen scaled as a user scales
+# it: Windows' 144 dpi, or Qt's scale factor 1.5 on an X server. WRAPPER names a script that runs
+# the test's command (with Wine in front of it where there is one).
 function(kelvara_add_qttest name)
-  cmake_parse_arguments(ARG "XVFB" "TIMEOUT;WRAPPER;NOT_ON_WINDOWS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;AT_150_PERCENT" "TIMEOUT;WRAPPER;NOT_ON_WINDOWS" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET Qt6::Test OR (CMAKE_CROSSCOMPILING AND ARG_NOT_ON_WINDOWS))
     return()
   endif()
@@ -69,21 +70,34 @@ function(kelvara_add_qttest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
+  set(environment "")
+  if(ARG_AT_150_PERCENT)
+    set(ARG_XVFB ON)
+    list(APPEND environment "KELVARA_XVFB_SIZE=set:1920x1200") # room for the window at 150 %
+  endif()
   if(CMAKE_CROSSCOMPILING)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3") # Wine's start-up
     # In a prefix of their own, one at a time: the Wine server keeps its desktop on the display of
     # the test that started it, so each test ends it with its own display.
+    set(prefix ${PROJECT_BINARY_DIR}/wineprefix-windows)
+    if(ARG_AT_150_PERCENT)
+      string(APPEND prefix -144dpi)
+      list(APPEND environment "KELVARA_WINE_DPI=set:144")
+    endif()
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER}
-              ${PROJECT_SOURCE_DIR}/tests/windows/wine-qttest.sh ${PROJECT_BINARY_DIR}/wineprefix-windows
-              $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop ENVIRONMENT_MODIFICATION
-      "KELVARA_WINE_DISPLAY=set:1;KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS}")
+              ${PROJECT_SOURCE_DIR}/tests/windows/wine-qttest.sh ${prefix} $<TARGET_FILE:${name}>)
+    list(APPEND environment KELVARA_WINE_DISPLAY=set:1 KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop ENVIRONMENT_MODIFICATION "${environment}")
   elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+    if(ARG_AT_150_PERCENT)
+      list(APPEND environment "QT_SCALE_FACTOR=set:1.5")
+    endif()
     # The X11 platform's D-Bus connection keeps a buffer until exit, which LeakSanitizer reports.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
-      "QT_QPA_PLATFORM=set:xcb;LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+    list(APPEND environment QT_QPA_PLATFORM=set:xcb
+         LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${environment}")
   else()
     add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")

@@ -9,9 +9,9 @@
 #include "widgets/trackbar.h"
 
 #include <QAccessible>
-#include <QScopeGuard>
 #include <QCursor>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #ifdef _WIN32
@@ -232,7 +232,7 @@ void TestAccessibility::chartPartUnderThePointer()
 void TestAccessibility::focusFrame_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("byKeyboard"); // focus moved with Tab rather than set by the program
+    QTest::addColumn<bool>("byKeyboard");      // focus moved with Tab rather than set by the program
     QTest::addColumn<bool>("cuesAlwaysShown"); // the platform's setting, where it has one
     QTest::addColumn<bool>("framed");
     for (const char *kind : {"horizontal", "vertical", "scroll bar"}) {

@@ -81,7 +81,7 @@ void TestDatePicker::userChangeKeepsTimeOfDay()
     QFETCH(bool, needsDayWithoutMidnight);
     if (needsDayWithoutMidnight && QDate(2018, 11, 4).startOfDay().time() == QTime(0, 0))
         QSKIP("4 November 2018 had a midnight in this time zone: TZ is not America/Sao_Paulo, or the zone's "
-              "data is missing");
+              "data is missing (a Windows build takes its zone from the system, which the test leaves alone)");
     DatePicker picker;
     picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     picker.setValue(start);

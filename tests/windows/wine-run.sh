@@ -4,6 +4,7 @@
 # Windows build's tests run through it (CMAKE_CROSSCOMPILING_EMULATOR). Without a display, unless
 # KELVARA_WINE_DISPLAY is set (window tests, run on a virtual one); KELVARA_WINE_DLL_DIRS, a
 # colon-separated list of Unix folders, is where the program finds its DLLs (Qt's, the compiler's).
+# KELVARA_WINE_DPI sets the display's dpi (Windows' display scaling) of a prefix when it is made.
 set -euo pipefail
 prefix=$1
 shift
@@ -29,6 +30,8 @@ mkdir -p "$prefix"
     # hides for one to answer; windows it manages itself close at once.
     [[ -z ${KELVARA_WINE_DISPLAY:-} ]] ||
       "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    [[ -z ${KELVARA_WINE_DPI:-} ]] ||
+      "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$KELVARA_WINE_DPI" /f >/dev/null 2>&1
     wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w 2>/dev/null || true
   fi
 } 9>"$prefix.lock"
