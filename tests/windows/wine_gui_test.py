@@ -89,16 +89,21 @@ class Display:
         found = self.run(['xdotool', 'search', '--onlyvisible', '--name', pattern])
         result = []
         for window in found.stdout.split():
-            info = self.run(['xwininfo', '-id', window]).stdout
-            numbers = {}
-            for key, label in (('x', 'Absolute upper-left X'), ('y', 'Absolute upper-left Y'),
-                               ('w', 'Width'), ('h', 'Height')):
-                m = re.search(r'^\s*%s:\s*(-?\d+)' % label, info, re.M)
-                if m:
-                    numbers[key] = int(m.group(1))
-            if len(numbers) == 4:
-                result.append((window, numbers['x'], numbers['y'], numbers['w'], numbers['h']))
+            geometry = self.geometry(window)
+            if geometry:
+                result.append((window, *geometry))
         return result
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen now, or None once it is gone."""
+        info = self.run(['xwininfo', '-id', window]).stdout
+        numbers = []
+        for label in ('Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height'):
+            m = re.search(r'^\s*%s:\s*(-?\d+)' % label, info, re.M)
+            if not m:
+                return None
+            numbers.append(int(m.group(1)))
+        return tuple(numbers)
 
     def grab(self, x, y, width, height):
         shot = subprocess.run(['import', '-silent', '-window', 'root', '-crop', '%dx%d+%d+%d' % (width, height, x, y),
@@ -185,18 +190,21 @@ def main_window(display, pattern, scale=1):
 
 
 def chart_of(display, window, scale=1):
-    _, x, y, _, _ = window
     left, top, width, height = scaled(CHART, scale)
-    # The chart is drawn once at start-up, before the window is shown; a second grab guards against
-    # catching the window half painted.
-    first = wait_for('the chart to settle', lambda: (lambda a, b: a if a == b else None)(
-        display.grab(x + left, y + top, width, height),
-        display.grab(x + left, y + top, width, height)), timeout=30, interval=0.5)
-    return first
+    # The chart is drawn once at start-up, before the window is shown; the window may still be
+    # placed and painted, so the chart counts once two grabs in a row, window and pixels, agree.
+    last = [None]
+
+    def settled():
+        geometry = display.geometry(window[0])
+        shot = geometry and display.grab(geometry[0] + left, geometry[1] + top, width, height)
+        previous, last[0] = last[0], (geometry, shot)
+        return shot if shot and previous == last[0] else None
+    return wait_for('the chart to settle', settled, timeout=30, interval=0.5)
 
 
 def quit_program(display, window, process, scale=1):
-    _, x, y, _, _ = window
+    x, y, _, _ = display.geometry(window[0]) or window[1:]
     qx, qy = scaled(QUIT_BUTTON, scale)
     display.click(x + qx, y + qy)
     try:
@@ -322,9 +330,11 @@ def test_program(args, folder, display):
         chart, window, process = run_windows_program(prefix, display, exe)
         quit_program(display, window, process)
         return linux_chart, chart
+    first_chart = chart
     linux_chart, chart = same_day(stored_run)
     if chart != linux_chart:
-        raise Failure('chart from stored values: %d pixels differ' % differing_pixels(chart, linux_chart))
+        raise Failure('chart from stored values: %d pixels differ (the first chart again: native %s, Windows %s)' %
+                      (differing_pixels(chart, linux_chart), linux_chart == first_chart, chart == first_chart))
     if prefix.settings() != {n: ('REG_BINARY', values[n]) for n in VALUE_NAMES}:
         raise Failure('the stored values did not come back unchanged: %r' % prefix.settings())
     log('values stored with reg add: the same chart as the native build, and written back unchanged')
