@@ -69,6 +69,11 @@ function(kelvara_add_qttest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # The test's own code needs no optimising, and compiles a third faster at -O1; what it tests is
+    # built as the program ships it.
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
   set(environment "")
   if(ARG_AT_150_PERCENT)
