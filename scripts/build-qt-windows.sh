@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
+# build-qt-windows.sh [--background]
 # Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
 # machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
-# A complete, checked cache is reused; the first build takes about 35 minutes on two cores.
+# A complete, checked cache is reused; the first build takes about 25 minutes on two cores.
 # Prints the Qt prefix on its last line.
+# With --background, a missing cache starts building at low priority and the script returns at once:
+# `make test` builds the rest meanwhile, and the Windows build's own call waits for it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,14 +17,28 @@ stamp=$prefix/kelvara-complete
 work=$cache/qt-$upstream-mingw-w64-work
 jobs=${JOBS:-$(nproc)}
 
-# Only what the program and its tests use: every other module, plugin and bundled library is off,
-# which keeps the first build short. The list is part of the cache's stamp, so changing it rebuilds.
+# Only what the program and its tests use: every other module, plugin, bundled library, widget,
+# dialog and style is off, which keeps the first build short. The list is part of the cache's stamp,
+# so changing it rebuilds.
 # Direct2D stays on: Qt 6.4 builds its DirectWrite font database only with it, and the windows
-# platform plugin links that database whatever the setting.
+# platform plugin links that database whatever the setting. Only the Direct2D platform plugin, a
+# second copy of the windows one, goes (direct2d1_1). FreeType goes, since Windows draws text with
+# DirectWrite; HarfBuzz stays, or text in complex scripts would not be shaped. Main window, menu
+# bar, tool bar, tab bar and input dialog stay too: Qt 6.4's Windows styles and its compatibility
+# code use them without checking.
 features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulkan zstd opengl
-              gif ico jpeg
+              gif ico jpeg movie pdf picture freetype direct2d1_1
               system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
-              system_doubleconversion)
+              system_doubleconversion
+              mimetype xmlstream sharedmemory systemsemaphore
+              islamiccivilcalendar jalalicalendar hijricalendar
+              itemmodeltester datawidgetmapper concatenatetablesproxymodel transposeproxymodel
+              textmarkdownreader textmarkdownwriter textodfwriter syntaxhighlighter
+              undocommand undogroup undostack undoview
+              style_fusion style_stylesheet graphicsview graphicseffect systemtrayicon
+              dockwidget mdiarea toolbox columnview
+              textbrowser lcdnumber dial keysequenceedit fontcombobox splashscreen
+              filedialog fontdialog errormessage progressdialog wizard)
 stamp_text="$debian_version without ${features_off[*]}"
 
 say() { echo "qt-windows: $*" >&2; }
@@ -39,15 +56,33 @@ check_prefix() {
 }
 
 mkdir -p "$cache"
-exec 9>"$cache/qt-windows.lock"
-flock 9 # one build at a time; a second caller waits and then finds the cache complete
+log=$cache/qt-windows-build.log
+if [[ ${1:-} != --holding-lock ]]; then
+  # One build at a time; a second caller waits and then finds the cache complete.
+  exec 9>"$cache/qt-windows.lock"
+  if ! flock -n 9; then
+    say "waiting for the build of Qt for Windows that is under way (its log: $log)"
+    flock 9
+    if ! check_prefix 2>/dev/null; then
+      say "that build did not finish; the end of its log:"
+      tail -n 20 "$log" >&2 || true
+    fi
+  fi
+fi
 
 if check_prefix 2>/dev/null; then
   echo "$prefix"
   exit 0
 fi
 
-say "building Qt $debian_version for Windows into $prefix (once per machine, about 35 minutes on two cores)"
+if [[ ${1:-} == --background ]]; then
+  # The child inherits the lock, so no caller can slip in between; it holds it until it is done.
+  say "building Qt for Windows in the background (once per machine); its log: $log"
+  nice -n 10 "$0" --holding-lock </dev/null >"$log" 2>&1 &
+  exit 0
+fi
+
+say "building Qt $debian_version for Windows into $prefix (once per machine, about 25 minutes on two cores)"
 start=$SECONDS
 rm -rf "$prefix" "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
