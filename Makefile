@@ -14,7 +14,7 @@ CMAKE_FLAGS = -G Ninja
 WERROR      = -DKELVARA_WERROR=ON
 NO_WERROR   = -DKELVARA_WERROR=OFF
 
-.PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows qt-windows-background windows fuzz bench install package clean
+.PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows windows fuzz bench install package clean
 
 all: build
 
@@ -43,13 +43,8 @@ build-test: bootstrap-test $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Qt for Windows, the longest part of a first run, starts building first, at low priority, and the
-# rest is built and tested meanwhile; the Windows build waits for it.
-test: qt-windows-background build-test test-asan test-windows
+test: build-test test-asan test-windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-
-qt-windows-background: bootstrap-test
-	@scripts/build-qt-windows.sh --background >/dev/null
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, unoptimised with
 # assertions on.
@@ -57,7 +52,7 @@ test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Kelvara for Windows: Qt for Windows built once per machine (about 25 minutes the first time on two cores), the
+# Kelvara for Windows: Qt for Windows built once per machine (about 27 minutes the first time on two cores), the
 # program cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
 windows: bootstrap
 	@scripts/bootstrap.sh windows

@@ -28,6 +28,14 @@ else()
   include(GoogleTest)
 endif()
 
+# A test's own code needs no optimising, and compiles far faster at -O1 than at the release -O3;
+# what it tests is built in its own libraries, as the program ships it.
+function(kelvara_test_code_at_o1 target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # kelvara_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 function(kelvara_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -39,6 +47,7 @@ function(kelvara_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  kelvara_test_code_at_o1(${name})
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     # Under Wine the program runs once as a whole: a start per case would cost more than the cases.
     target_link_options(${name} PRIVATE -static) # runs under Wine with no DLLs beside it
@@ -69,11 +78,7 @@ function(kelvara_add_qttest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    # The test's own code needs no optimising, and compiles a third faster at -O1; what it tests is
-    # built as the program ships it.
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  kelvara_test_code_at_o1(${name})
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
   set(environment "")
   if(ARG_AT_150_PERCENT)

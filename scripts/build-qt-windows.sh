@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# build-qt-windows.sh [--background]
 # Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
 # machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
-# A complete, checked cache is reused; the first build takes about 25 minutes on two cores.
+# A complete, checked cache is reused; the first build takes about 27 minutes on two cores.
 # Prints the Qt prefix on its last line.
-# With --background, a missing cache starts building at low priority and the script returns at once:
-# `make test` builds the rest meanwhile, and the Windows build's own call waits for it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,33 +53,15 @@ check_prefix() {
 }
 
 mkdir -p "$cache"
-log=$cache/qt-windows-build.log
-if [[ ${1:-} != --holding-lock ]]; then
-  # One build at a time; a second caller waits and then finds the cache complete.
-  exec 9>"$cache/qt-windows.lock"
-  if ! flock -n 9; then
-    say "waiting for the build of Qt for Windows that is under way (its log: $log)"
-    flock 9
-    if ! check_prefix 2>/dev/null; then
-      say "that build did not finish; the end of its log:"
-      tail -n 20 "$log" >&2 || true
-    fi
-  fi
-fi
+exec 9>"$cache/qt-windows.lock"
+flock 9 # one build at a time; a second caller waits and then finds the cache complete
 
 if check_prefix 2>/dev/null; then
   echo "$prefix"
   exit 0
 fi
 
-if [[ ${1:-} == --background ]]; then
-  # The child inherits the lock, so no caller can slip in between; it holds it until it is done.
-  say "building Qt for Windows in the background (once per machine); its log: $log"
-  nice -n 10 "$0" --holding-lock </dev/null >"$log" 2>&1 &
-  exit 0
-fi
-
-say "building Qt $debian_version for Windows into $prefix (once per machine, about 25 minutes on two cores)"
+say "building Qt $debian_version for Windows into $prefix (once per machine, about 27 minutes on two cores)"
 start=$SECONDS
 rm -rf "$prefix" "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
