@@ -25,7 +25,15 @@ mkdir -p "$prefix"
 {
   flock 9 # tests run in parallel; one of them makes the prefix
   if [[ ! -f $prefix/system.reg ]]; then
-    "$wine" wineboot -u >/dev/null 2>&1
+    # Seen once in a full run: wineboot ended at once, silently, and the test failed with no word.
+    # It is said now, and a second wineboot is given its chance.
+    for attempt in 1 2; do
+      "$wine" wineboot -u >"$prefix.wineboot.log" 2>&1 && break
+      echo "wine-run: wineboot failed (status $?, attempt $attempt) making $prefix; it said:" >&2
+      cat "$prefix.wineboot.log" >&2
+      wineserver -k 2>/dev/null || /usr/lib/wine/wineserver -k 2>/dev/null || true
+      [[ $attempt == 1 ]] || exit 1
+    done
     # No window manager runs on the tests' displays, and Wine waits two seconds at every window it
     # hides for one to answer; windows it manages itself close at once.
     [[ -z ${KELVARA_WINE_DISPLAY:-} ]] ||
