@@ -25,8 +25,8 @@ mkdir -p "$prefix"
 {
   flock 9 # tests run in parallel; one of them makes the prefix
   if [[ ! -f $prefix/system.reg ]]; then
-    # Seen once in a full run: wineboot ended at once, silently, and the test failed with no word.
-    # It is said now, and a second wineboot is given its chance.
+    # Seen once in a full run: wineboot failed at once and the test failed with no output. What
+    # wineboot says is kept and shown on failure, and a second attempt follows.
     for attempt in 1 2; do
       "$wine" wineboot -u >"$prefix.wineboot.log" 2>&1 && break
       echo "wine-run: wineboot failed (status $?, attempt $attempt) making $prefix; it said:" >&2
