@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
 # machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
-# A complete, checked cache is reused; the first build takes about 27 minutes on two cores.
+# A complete, checked cache is reused; the first build takes about 24 minutes on two cores.
 # Prints the Qt prefix on its last line.
 set -euo pipefail
 
@@ -16,7 +16,7 @@ jobs=${JOBS:-$(nproc)}
 
 # Only what the program and its tests use: every other module, plugin, bundled library, widget,
 # dialog and style is off, which keeps the first build short. The list is part of the cache's stamp,
-# so changing it rebuilds.
+# so changing it rebuilds; so are the patches, one of which drops what the features cannot.
 # Direct2D stays on: Qt 6.4 builds its DirectWrite font database only with it, and the windows
 # platform plugin links that database whatever the setting. Only the Direct2D platform plugin, a
 # second copy of the windows one, goes (direct2d1_1). FreeType goes, since Windows draws text with
@@ -30,13 +30,16 @@ features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulka
               mimetype xmlstream sharedmemory systemsemaphore
               islamiccivilcalendar jalalicalendar hijricalendar
               itemmodeltester datawidgetmapper concatenatetablesproxymodel transposeproxymodel
+              sortfilterproxymodel filesystemwatcher filesystemmodel completer scroller
+              listwidget tablewidget treewidget
               textmarkdownreader textmarkdownwriter textodfwriter syntaxhighlighter
               undocommand undogroup undostack undoview
               style_fusion style_stylesheet graphicsview graphicseffect systemtrayicon
               dockwidget mdiarea toolbox columnview
               textbrowser lcdnumber dial keysequenceedit fontcombobox splashscreen
               filedialog fontdialog errormessage progressdialog wizard)
-stamp_text="$debian_version without ${features_off[*]}"
+patches=("$root"/scripts/qt-windows/*.patch)
+stamp_text="$debian_version without ${features_off[*]}, patched $(cat "${patches[@]}" | sha256sum | cut -c1-16)"
 
 say() { echo "qt-windows: $*" >&2; }
 
@@ -61,7 +64,7 @@ if check_prefix 2>/dev/null; then
   exit 0
 fi
 
-say "building Qt $debian_version for Windows into $prefix (once per machine, about 27 minutes on two cores)"
+say "building Qt $debian_version for Windows into $prefix (once per machine, about 24 minutes on two cores)"
 start=$SECONDS
 rm -rf "$prefix" "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
@@ -111,7 +114,7 @@ apt-get "${apt_options[@]}" -q update >"$work/apt.log" 2>&1 || { cat "$work/apt.
 (cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$debian_version") \
   >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
 dpkg-source -x "$work/qt6-base_${debian_version#*:}.dsc" "$work/src" >>"$work/apt.log" 2>&1
-patch -d "$work/src" -p1 --quiet <"$root/scripts/qt-windows/no-wintab.patch"
+for p in "${patches[@]}"; do patch -d "$work/src" -p1 --quiet <"$p"; done
 
 feature_args=()
 for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
