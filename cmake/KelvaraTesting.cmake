@@ -36,6 +36,30 @@ function(kelvara_test_code_at_o1 target)
   endif()
 endfunction()
 
+# Reading Qt's widget and test headers is most of a window test's compile, so the window tests of a
+# folder share one precompiled header, made by a target of its own: GCC refuses a precompiled header
+# made with a macro that the reader lacks, so it is made with no test's own definitions. One per
+# folder, because Qt Test's compile definitions name the folder.
+function(kelvara_share_qttest_pch target)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "kelvara_qttest_pch_${folder}" donor)
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${donor}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Only the precompiled header is made here.\n")
+    add_library(${donor} OBJECT ${source})
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${donor} PRIVATE Qt6::Test Qt6::Widgets)
+    kelvara_test_code_at_o1(${donor})
+    # Single headers: Qt's module headers name the headers of features that Qt for Windows leaves out.
+    target_precompile_headers(${donor} PRIVATE <QTest> <QSignalSpy> <QApplication> <QPushButton> <QLabel>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+  # Each test includes its own moc output, which leaves the target's moc compilation empty: the
+  # header would only cost there.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # kelvara_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 function(kelvara_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -79,6 +103,7 @@ function(kelvara_add_qttest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   kelvara_test_code_at_o1(${name})
+  kelvara_share_qttest_pch(${name})
   # A failing function is named in the output (QtTest prints "FAIL!  : Class::function(row)").
   set(environment "")
   if(ARG_AT_150_PERCENT)
