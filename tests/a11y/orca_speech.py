@@ -419,11 +419,32 @@ def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         skip("no D-Bus session (run under dbus-run-session)")
 
-    work = tempfile.mkdtemp(prefix="kelvara-orca-")
+    for attempt in (1, 2):
+        work = tempfile.mkdtemp(prefix="kelvara-orca-")
+        status = run_session(args.program, work)
+        if status == 0 or attempt == 2 or pointer_events_reached_orca(work):
+            return status
+        # Seen once on a loaded machine: the registry stopped answering the program's key events too.
+        print("Orca got no pointer event from the accessibility registry in the whole session: once more, "
+              "in a new session", file=sys.stderr)
+    return 1
+
+
+def pointer_events_reached_orca(work):
+    """Whether the registry passed Orca any pointer position: it does once Orca starts, whatever the program."""
+    try:
+        with open(os.path.join(work, "orca-debug.log"), errors="replace") as log:
+            return "mouse:abs" in log.read()
+    except OSError:
+        return True
+
+
+def run_session(program, work):
+    """Starts the program and Orca in a session of their own and runs the checks: 0 when all hold."""
     session = None
     checks = None
     try:
-        session = Session(args.program, work)
+        session = Session(program, work)
         checks = Checks(session.speech)
         run(checks, session)
     except Failed as failure:
