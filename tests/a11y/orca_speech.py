@@ -419,15 +419,14 @@ def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         skip("no D-Bus session (run under dbus-run-session)")
 
-    for attempt in (1, 2):
-        work = tempfile.mkdtemp(prefix="kelvara-orca-")
-        status = run_session(args.program, work)
-        if status == 0 or attempt == 2 or pointer_events_reached_orca(work):
-            return status
+    work = tempfile.mkdtemp(prefix="kelvara-orca-")
+    status = run_session(args.program, work)
+    if status != 0 and not pointer_events_reached_orca(work):
         # Seen once on a loaded machine: the registry stopped answering the program's key events too.
         print("Orca got no pointer event from the accessibility registry in the whole session: once more, "
               "in a new session", file=sys.stderr)
-    return 1
+        status = run_session(args.program, tempfile.mkdtemp(prefix="kelvara-orca-"))
+    return status
 
 
 def pointer_events_reached_orca(work):
