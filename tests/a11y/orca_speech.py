@@ -205,8 +205,8 @@ class Session:
         self.processes.append(xvfb)
         os.environ["DISPLAY"] = display
         self.log = open(os.path.join(work, "processes.log"), "w")
-        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        if not self.wait_bus():
+        launcher = self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if not self.wait_bus(launcher):
             skip("the accessibility bus (at-spi2-core) cannot start in this session")
         self.spawn(["openbox", "--sm-disable"])
         self.speech = Speech()
@@ -230,12 +230,19 @@ class Session:
         self.processes.append(process)
         return process
 
-    def wait_bus(self):
+    def wait_bus(self, launcher):
+        """Waits until the launcher started here owns the accessibility bus's name. Asking the bus for
+        its address before then would make the session bus start a launcher of its own, without this
+        session's display: the registry it starts sends no pointer events, so Orca's mouse review
+        would say nothing."""
         deadline = time.monotonic() + WAIT
-        while time.monotonic() < deadline:
-            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                    "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=WAIT)
-            if reply.returncode == 0 and "unix:" in reply.stdout:
+        while time.monotonic() < deadline and launcher.poll() is None:
+            owner = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                    "string:org.a11y.Bus"], capture_output=True, text=True, timeout=WAIT)
+            if owner.returncode == 0:
+                if owner.stdout.split()[-1] != str(launcher.pid):
+                    raise Failed("another accessibility bus launcher than this session's owns the bus")
                 return True
             time.sleep(0.1)
         return False
@@ -420,22 +427,7 @@ def main():
         skip("no D-Bus session (run under dbus-run-session)")
 
     work = tempfile.mkdtemp(prefix="kelvara-orca-")
-    status = run_session(args.program, work)
-    if status != 0 and not pointer_events_reached_orca(work):
-        # Seen once on a loaded machine: the registry stopped answering the program's key events too.
-        print("Orca got no pointer event from the accessibility registry in the whole session: once more, "
-              "in a new session", file=sys.stderr)
-        status = run_session(args.program, tempfile.mkdtemp(prefix="kelvara-orca-"))
-    return status
-
-
-def pointer_events_reached_orca(work):
-    """Whether the registry passed Orca any pointer position: it does once Orca starts, whatever the program."""
-    try:
-        with open(os.path.join(work, "orca-debug.log"), errors="replace") as log:
-            return "mouse:abs" in log.read()
-    except OSError:
-        return True
+    return run_session(args.program, work)
 
 
 def run_session(program, work):
