@@ -177,6 +177,9 @@ class Prefix:
             else:
                 args = ['/t', 'REG_DWORD', '/d', str(data)]
             self.wine(['reg', 'add', SETTINGS_KEY, '/v', name] + args + ['/f'])
+        # The values reach the registry file only when the Wine server ends, a few seconds after its
+        # last client; a program started meanwhile can meet a server still saving and ending.
+        self.wait_idle()
 
 
 def scaled(numbers, scale):
@@ -261,7 +264,13 @@ class NativeProgram:
 def run_windows_program(prefix, display, exe, scale=1):
     """Starts exe, returns (chart, window, process) once its main window shows."""
     process = prefix.start([exe])
-    window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara', scale), timeout=120)
+    try:
+        window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara', scale),
+                          timeout=120)
+    except Failure as failure:
+        raise Failure('%s (program %s; its windows: %r)' % (
+            failure, 'running' if process.poll() is None else 'ended with %s' % process.returncode,
+            display.windows('^Kelvara')))
     return chart_of(display, window, scale), window, process
 
 
