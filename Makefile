@@ -52,7 +52,7 @@ test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Kelvara for Windows: Qt for Windows built once per machine (about 26 minutes the first time on two
+# Kelvara for Windows: Qt for Windows built once per machine (15 to 26 minutes the first time on two
 # cores), the program cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
 windows: bootstrap
 	@scripts/bootstrap.sh windows

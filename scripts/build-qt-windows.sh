@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
 # machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
-# A complete, checked cache is reused; the first build takes about 26 minutes on two cores.
+# A complete, checked cache is reused; the first build takes 15 to 26 minutes on two cores.
 # Prints the Qt prefix on its last line.
 set -euo pipefail
 
@@ -64,7 +64,7 @@ if check_prefix 2>/dev/null; then
   exit 0
 fi
 
-say "building Qt $debian_version for Windows into $prefix (once per machine, about 26 minutes on two cores)"
+say "building Qt $debian_version for Windows into $prefix (once per machine, 15 to 26 minutes on two cores)"
 start=$SECONDS
 rm -rf "$prefix" "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
