@@ -52,8 +52,8 @@ test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Kelvara for Windows: Qt for Windows built once per machine (15 to 26 minutes the first time on two
-# cores), the program cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
+# Kelvara for Windows: Qt for Windows built once per machine (the README says how long), the program
+# cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
 windows: bootstrap
 	@scripts/bootstrap.sh windows
 	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD) $(NO_WERROR)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
 # machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
-# A complete, checked cache is reused; the first build takes 15 to 26 minutes on two cores.
+# A complete, checked cache is reused.
 # Prints the Qt prefix on its last line.
 set -euo pipefail
 
