@@ -14,7 +14,16 @@ CMAKE_FLAGS = -G Ninja
 WERROR      = -DKELVARA_WERROR=ON
 NO_WERROR   = -DKELVARA_WERROR=OFF
 
-.PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows windows fuzz bench install package clean
+# Qt for Windows is built from Debian 13's Qt (6.8) and tested under its Wine. On Debian 12 both come
+# from a Debian 13 system of the project's own (scripts/debian13.sh, made once per machine), in which
+# the native suite runs a second time, in $(DEBIAN13_BUILD); on Debian 13 and later, here.
+DEBIAN13 = scripts/debian13.sh
+OLD_DEBIAN := $(shell . /etc/os-release && [ "$$ID" = debian ] && [ "$${VERSION_ID%%.*}" -lt 13 ] && echo yes)
+DEBIAN13_BUILD = $(if $(OLD_DEBIAN),build-debian13,$(BUILD))
+IN_DEBIAN13 = $(DEBIAN13) $(MAKE) --no-print-directory BUILD=$(DEBIAN13_BUILD)
+
+.PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows test-debian13 \
+        test-native windows windows-here test-windows-here fuzz bench install package clean
 
 all: build
 
@@ -43,8 +52,18 @@ build-test: bootstrap-test $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build-test test-asan test-windows
+test: build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows)
+	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The suite of the build in $(BUILD) as it is.
+test-native:
+	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# On Debian 12: the Windows suite and the native one, in the Debian 13 system.
+test-debian13:
+	$(IN_DEBIAN13) test-windows-here build-test test-native
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, unoptimised with
 # assertions on.
@@ -54,20 +73,27 @@ test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 
 # Kelvara for Windows: Qt for Windows built once per machine (the README says how long), the program
 # cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
-windows: bootstrap
+windows:
+	$(IN_DEBIAN13) windows-here
+
+windows-here: bootstrap
 	@scripts/bootstrap.sh windows
 	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD) $(NO_WERROR)
 
 # The Windows build's tests under Wine: the core's unit tests, the same pixels as the native build,
 # and the program from the zip and the installer on a virtual display.
-test-windows: build-test
+test-windows:
+	$(IN_DEBIAN13) test-windows-here
+
+test-windows-here: build-test
+	@echo "== The Windows suite, under $$(wine --version 2>/dev/null || echo Wine)"
 	scripts/build-windows.sh $(WINDOWS_BUILD) $(BUILD) $(WERROR)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS from its seed corpus, with libFuzzer, ASan and UBSan.
 fuzz: bootstrap
 	@scripts/bootstrap.sh fuzz
-	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -96,4 +122,4 @@ package: bootstrap
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) build-debian13

@@ -51,6 +51,15 @@ void BM_Fill(benchmark::State &bench)
 }
 BENCHMARK(BM_Fill);
 
+// Google Benchmark 1.8 replaced a run's error_occurred with skipped.
+template <typename Run> bool runFailed(const Run &run)
+{
+    if constexpr (requires { run.skipped; })
+        return static_cast<bool>(run.skipped);
+    else
+        return run.error_occurred;
+}
+
 // Shows the runs as usual and keeps their CPU times, for the ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -58,7 +67,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.error_occurred)
+            if (runFailed(run))
                 continue;
             if (run.run_type == Run::RT_Iteration)
                 m_times[run.run_name.str()].push_back(run.GetAdjustedCPUTime());

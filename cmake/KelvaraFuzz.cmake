@@ -5,7 +5,7 @@ set(KELVARA_FUZZ_SECONDS 4 CACHE STRING "Seconds of fuzzing per target in the te
 include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
 set(fuzz_targets ${KELVARA_FUZZ_TARGETS})
 
-find_program(KELVARA_FUZZ_CXX NAMES clang++-14 clang++)
+find_program(KELVARA_FUZZ_CXX NAMES clang++)
 set(fuzz_probe ${CMAKE_CURRENT_BINARY_DIR}/fuzzprobe)
 # Only a success is cached: after a failure each configure probes again, so installing clang or
 # libFuzzer later turns the fuzz tests on without a fresh build folder.
@@ -22,7 +22,7 @@ if(KELVARA_FUZZ_CXX AND NOT KELVARA_HAVE_LIBFUZZER)
 endif()
 
 if(NOT KELVARA_HAVE_LIBFUZZER)
-  message(STATUS "Fuzz tests left out: no clang with libFuzzer (clang-14, libfuzzer-14-dev)")
+  message(STATUS "Fuzz tests left out: no clang with libFuzzer (packages clang, libclang-rt-dev)")
   foreach(target ${fuzz_targets})
     add_test(NAME fuzz_${target} COMMAND sh -c "echo 'clang with libFuzzer missing: skipped'; exit 77")
     set_tests_properties(fuzz_${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 10)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bootstrap.sh [build|test|bench|package|windows|fuzz]...
+# bootstrap.sh [build|test|bench|package|windows|fuzz|debian13]...
 # Installs the Debian packages that building and running the program need, and with each argument
 # those of that use as well. Does nothing when all of them are present; says what it installs.
 set -euo pipefail
@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-liberation2
 )
+# clang with libFuzzer's runtime, in whichever version the system calls its clang.
+fuzzing=(clang libclang-rt-dev)
 # make run without a display: a virtual one, a screenshot, a click on Quit.
 headless=(xvfb xauth x11-utils xdotool imagemagick)
 [[ -n "${DISPLAY:-}" ]] || packages+=("${headless[@]}")
@@ -19,7 +21,8 @@ for use in "$@"; do
     build) ;;
     package) packages+=(dpkg-dev file) ;;
     bench) packages+=(libbenchmark-dev time procps "${headless[@]}") ;;
-    fuzz) packages+=(clang-14 libfuzzer-14-dev) ;;
+    fuzz) packages+=("${fuzzing[@]}") ;;
+    debian13) packages+=(debootstrap) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch dpkg-dev file) ;;
     test)
       packages+=(
@@ -27,7 +30,7 @@ for use in "$@"; do
         "${headless[@]}" time procps
         g++-mingw-w64-x86-64-posix wine64 nsis patch
         desktop-file-utils appstream dpkg-dev file lintian clang-format
-        clang-14 libfuzzer-14-dev
+        "${fuzzing[@]}"
         dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng openbox
       )

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (Core, Gui, Widgets, Test and the windows platform plugin, shared) once per
-# machine from Debian's own source package of the host's Qt, with mingw-w64 and the host Qt's tools.
-# A complete, checked cache is reused.
+# machine from Debian's own source package of the host's Qt, in the revision installed here, with
+# mingw-w64 and the host Qt's tools. Needs Qt 6.8 (Debian 13): the patches are written for it. A
+# complete, checked cache is reused; a new revision of the host's Qt builds anew.
 # Prints the Qt prefix on its last line.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvara
-debian_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev) # e.g. 6.4.2+dfsg-10
+debian_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev) # e.g. 6.8.2+dfsg-9+deb13u2
 upstream=${debian_version%%+*}
 prefix=$cache/qt-$upstream-mingw-w64
 stamp=$prefix/kelvara-complete
@@ -17,14 +18,14 @@ jobs=${JOBS:-$(nproc)}
 # Only what the program and its tests use: every other module, plugin, bundled library, widget,
 # dialog and style is off, which keeps the first build short. The list is part of the cache's stamp,
 # so changing it rebuilds; so are the patches, one of which drops what the features cannot.
-# Direct2D stays on: Qt 6.4 builds its DirectWrite font database only with it, and the windows
-# platform plugin links that database whatever the setting. Only the Direct2D platform plugin, a
-# second copy of the windows one, goes (direct2d1_1). FreeType goes, since Windows draws text with
-# DirectWrite; HarfBuzz stays, or text in complex scripts would not be shaped. Main window, menu
-# bar, tool bar, tab bar and input dialog stay too: Qt 6.4's Windows styles and its compatibility
-# code use them without checking.
+# Direct2D stays on: Qt builds its DirectWrite font database only with it, and the windows platform
+# plugin links that database whatever the setting. Only the Direct2D platform plugin, a second copy
+# of the windows one, goes (direct2d1_1). FreeType goes, since Windows draws text with DirectWrite;
+# HarfBuzz stays, or text in complex scripts would not be shaped. Tablet events go: Debian's source
+# leaves out the WinTab headers they are built on. Main window, menu bar, tool bar, tab bar and input
+# dialog stay too: Qt's Windows styles and its compatibility code use them without checking.
 features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulkan zstd opengl
-              gif ico jpeg movie pdf picture freetype direct2d1_1
+              gif ico jpeg movie pdf picture freetype direct2d1_1 tabletevent
               system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
               system_doubleconversion
               mimetype xmlstream sharedmemory systemsemaphore
@@ -43,16 +44,20 @@ stamp_text="$debian_version without ${features_off[*]}, patched $(cat "${patches
 
 say() { echo "qt-windows: $*" >&2; }
 
-# What the program and its tests need of the cache, each a Windows x86-64 image.
-check_prefix() {
+# What the program and its tests need of the cache, each a Windows x86-64 image of this Qt.
+check_files() {
   local f
   for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll plugins/platforms/qwindows.dll \
-           plugins/styles/qwindowsvistastyle.dll; do
+           plugins/styles/qmodernwindowsstyle.dll; do
     [[ -f $prefix/$f ]] || { say "missing $f"; return 1; }
     file -b "$prefix/$f" | grep -q 'PE32+ executable (DLL).*x86-64' || { say "$f is not a 64-bit Windows DLL"; return 1; }
   done
-  [[ -f $prefix/lib/cmake/Qt6/Qt6Config.cmake && -x $prefix/bin/qt-cmake ]] || { say "CMake package missing"; return 1; }
-  [[ $(cat "$stamp" 2>/dev/null) == "$stamp_text" ]] || { say "cache is not of Qt $stamp_text"; return 1; }
+  grep -q "set(PACKAGE_VERSION \"$upstream\")" "$prefix/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" 2>/dev/null ||
+    { say "CMake package of Qt $upstream missing"; return 1; }
+  [[ -x $prefix/bin/qt-cmake ]] || { say "qt-cmake missing"; return 1; }
+}
+check_prefix() {
+  check_files && [[ $(cat "$stamp" 2>/dev/null) == "$stamp_text" ]] || { say "cache is not of Qt $stamp_text"; return 1; }
 }
 
 mkdir -p "$cache"
@@ -69,44 +74,9 @@ start=$SECONDS
 rm -rf "$prefix" "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
 
-# A private deb-src list from the machine's own Debian archives, so apt's configuration is left
-# alone and no address is written down here.
+# A private deb-src list of the machine's own Debian archives, so apt's configuration is left alone.
 . /etc/os-release
-python3 - "$VERSION_CODENAME" > "$work/apt/parts/kelvara-src.sources" <<'PY'
-import glob, re, sys
-codename = sys.argv[1]
-seen = set()
-def emit(uri, suites, signed):
-    suites = [s for s in suites if s == codename or s.startswith(codename + '-')]
-    if not suites or (uri, tuple(suites)) in seen:
-        return
-    seen.add((uri, tuple(suites)))
-    print('Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main' % (uri, ' '.join(suites)))
-    if signed:
-        print('Signed-By: %s' % signed)
-    print()
-for path in sorted(glob.glob('/etc/apt/sources.list.d/*.sources')):
-    for stanza in re.split(r'\n\s*\n', open(path).read()):
-        fields = {}
-        for line in stanza.splitlines():
-            m = re.match(r'^([A-Za-z-]+):\s*(.*)$', line)
-            if m:
-                fields[m.group(1).lower()] = m.group(2).strip()
-        if 'deb' in fields.get('types', '').split() and fields.get('enabled', 'yes') != 'no':
-            for uri in fields.get('uris', '').split():
-                emit(uri, fields.get('suites', '').split(), fields.get('signed-by'))
-for path in ['/etc/apt/sources.list'] + sorted(glob.glob('/etc/apt/sources.list.d/*.list')):
-    try:
-        lines = open(path).read().splitlines()
-    except OSError:
-        continue
-    for line in lines:
-        m = re.match(r'^\s*deb\s+(\[[^\]]*\]\s+)?(\S+)\s+(\S+)', line)
-        if m:
-            opts = m.group(1) or ''
-            signed = re.search(r'signed-by=(\S+?)\]?(\s|$)', opts)
-            emit(m.group(2), [m.group(3)], signed.group(1) if signed else None)
-PY
+"$root/scripts/apt-sources.py" deb-src "$VERSION_CODENAME" >"$work/apt/parts/kelvara-src.sources"
 apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/parts"
              -o "Dir::State::Lists=$work/apt/lists" -o APT::Sandbox::User=root)
 say "fetching the source package qt6-base=$debian_version"
@@ -114,7 +84,16 @@ apt-get "${apt_options[@]}" -q update >"$work/apt.log" 2>&1 || { cat "$work/apt.
 (cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$debian_version") \
   >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
 dpkg-source -x "$work/qt6-base_${debian_version#*:}.dsc" "$work/src" >>"$work/apt.log" 2>&1
-for p in "${patches[@]}"; do patch -d "$work/src" -p1 --quiet <"$p"; done
+# Each patch must apply as written (no fuzz) before any is applied; one that no longer does stops the
+# build here, by name, rather than somewhere in the compile.
+for p in "${patches[@]}"; do
+  patch -d "$work/src" -p1 -F0 --dry-run --quiet <"$p" >"$work/patch.log" 2>&1 || {
+    cat "$work/patch.log" >&2
+    say "the patch scripts/qt-windows/${p##*/} no longer applies to qt6-base $debian_version: port it to this Qt"
+    exit 1
+  }
+done
+for p in "${patches[@]}"; do patch -d "$work/src" -p1 -F0 --quiet <"$p"; done
 
 feature_args=()
 for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
@@ -139,8 +118,9 @@ cmake --build "$work/build" -j "$jobs" 2>&1 | tee "$work/build.log" | awk '
   }' || { tail -40 "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
 
+# Marked complete only once what it holds has been checked.
+check_files || { say "the build finished but the cache is incomplete"; exit 1; }
 echo "$stamp_text" >"$stamp"
-check_prefix || { say "the build finished but the cache is incomplete"; exit 1; }
 rm -rf "$work"
 say "done in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s: $(du -sh "$prefix" | cut -f1) in $prefix"
 echo "$prefix"

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
+#include <QTimeZone>
 
 namespace kelvara {
 
@@ -128,7 +129,11 @@ DatePicker::DatePicker(QWidget *parent)
     }();
     Q_UNUSED(accessibleInstalled);
     // A date without a time zone: UTC has no daylight saving gap that could swallow a midnight.
-    setTimeSpec(Qt::UTC);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    setTimeZone(QTimeZone::UTC);
+#else
+    setTimeSpec(Qt::UTC); // Qt 6.7 replaced it with setTimeZone
+#endif
     auto *style = new NarrowButtonStyle;
     style->setParent(this);
     setStyle(style);

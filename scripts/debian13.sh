@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# debian13.sh COMMAND [ARGS...]
+# Runs COMMAND in the project's folder on Debian 13. On Debian 13 or newer that is this machine.
+# Elsewhere (Debian 12) it is a Debian 13 system that this script makes once per machine with
+# debootstrap from the machine's own Debian archive, under ${XDG_CACHE_HOME:-~/.cache}/kelvara, with
+# the packages that scripts/bootstrap.sh names for testing; the system is brought up to date whenever
+# that script changes. COMMAND runs there as the calling user, with the project's folder at the same
+# path, a /tmp of its own, and nothing left running when it ends. Needs root (or sudo) for the
+# system's mounts.
+set -euo pipefail
+
+project=$(cd "$(dirname "$0")/.." && pwd)
+. /etc/os-release
+if ((${VERSION_ID%%.*} >= 13)); then
+  exec "$@"
+fi
+
+say() { echo "debian13: $*" >&2; }
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvara
+system=$cache/debian-13
+# The system holds what this stamp names: a change of the bootstrap's package lists refreshes it.
+stamp_text="bootstrap $(sha256sum "$project/scripts/bootstrap.sh" | cut -c1-16)"
+
+# Runs a command as root inside the system, in a mount and process namespace of its own: its mounts
+# vanish with it, and so does every process it leaves running.
+enter() {
+  "${sudo[@]}" unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
+    system=$1 project=$2 user=$3 home=$4
+    shift 4
+    mount -t proc proc "$system/proc"
+    mount --rbind /sys "$system/sys"
+    mount --rbind /dev "$system/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$system/tmp"
+    mkdir -p "$system$project"
+    mount --bind "$project" "$system$project"
+    cp -L /etc/resolv.conf "$system/etc/resolv.conf"
+    cd "$system$project"
+    exec chroot --userspec="$user" "$system" /usr/bin/env -i HOME="$home" USER="${home##*/}" \
+      PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 TERM="${TERM:-dumb}" \
+      ${CI:+CI=$CI} ${JOBS:+JOBS=$JOBS} /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$project" "$@"
+  ' enter "$system" "$project" "$@"
+}
+
+mkdir -p "$cache"
+exec 8>"$cache/debian-13.lock"
+flock 8 # one maker at a time; a second caller waits and then finds the system ready
+
+if [[ ! -f $system/etc/kelvara-system ]]; then
+  command -v debootstrap >/dev/null || "$project/scripts/bootstrap.sh" debian13
+  mirror=$("$project/scripts/apt-sources.py" deb "$VERSION_CODENAME" trixie |
+           awk '/^URIs:/ { uri = $2 } /^Suites:/ && / trixie( |$)/ { print uri; exit }')
+  [[ -n $mirror ]] || { say "apt reads no Debian archive for $VERSION_CODENAME here"; exit 1; }
+  say "making a Debian 13 system in $system (once per machine, about 10 minutes)"
+  "${sudo[@]}" rm -rf "$system.new"
+  "${sudo[@]}" debootstrap --variant=minbase trixie "$system.new" "$mirror" >"$cache/debian-13.log" 2>&1 ||
+    { tail -20 "$cache/debian-13.log" >&2; say "debootstrap failed; its log is $cache/debian-13.log"; exit 1; }
+  "$project/scripts/apt-sources.py" deb "$VERSION_CODENAME" trixie |
+    "${sudo[@]}" tee "$system.new/etc/apt/sources.list.d/debian.sources" >/dev/null
+  "${sudo[@]}" rm -f "$system.new/etc/apt/sources.list"
+  # What D-Bus needs to start, and a home for a calling user who is not root.
+  "${sudo[@]}" chroot "$system.new" /bin/sh -c 'systemd-machine-id-setup >/dev/null 2>&1 ||
+    (cat /proc/sys/kernel/random/uuid | tr -d - >/etc/machine-id)' 2>/dev/null || true
+  echo "trixie" | "${sudo[@]}" tee "$system.new/etc/kelvara-system" >/dev/null
+  "${sudo[@]}" rm -rf "$system"
+  "${sudo[@]}" mv "$system.new" "$system"
+fi
+
+user=$(id -u):$(id -g)
+home=/root
+if [[ $(id -u) -ne 0 ]]; then
+  home=/home/$(id -un)
+  "${sudo[@]}" mkdir -p "$system$home"
+  "${sudo[@]}" chown "$user" "$system$home"
+fi
+
+if [[ $(cat "$system/kelvara-packages" 2>/dev/null) != "$stamp_text" ]]; then
+  say "installing the test packages in the Debian 13 system"
+  enter 0:0 /root /bin/sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -q' \
+    >"$cache/debian-13-packages.log" 2>&1 || { tail -20 "$cache/debian-13-packages.log" >&2; exit 1; }
+  enter 0:0 /root scripts/bootstrap.sh test windows package bench fuzz \
+    >>"$cache/debian-13-packages.log" 2>&1 || { tail -20 "$cache/debian-13-packages.log" >&2; exit 1; }
+  echo "$stamp_text" | "${sudo[@]}" tee "$system/kelvara-packages" >/dev/null
+fi
+
+flock -u 8
+enter "$user" "$home" "$@"
