@@ -78,7 +78,17 @@ deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 qt6-qpa-plugins; do
+# The packages that hold the libraries here, as dpkg knows them (Debian 13 calls Qt Core's
+# libqt6core6t64, Debian 12 libqt6core6).
+owners_of() {
+  local library multiarch
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  for library in "$@"; do
+    dpkg -S "*/$multiarch/$library" | cut -d: -f1 | sort -u
+  done
+}
+for package in $(owners_of libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libc.so.6 libstdc++.so.6) \
+               qt6-qpa-plugins; do
   grep -qxF "$package" <<<"$depends_names" || fail "Depends does not name $package"
 done
 # Everything in the archive belongs to root, as dpkg would install it.
