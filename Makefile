@@ -23,7 +23,7 @@ DEBIAN13_BUILD = $(if $(OLD_DEBIAN),build-debian13,$(BUILD))
 IN_DEBIAN13 = $(DEBIAN13) $(MAKE) --no-print-directory BUILD=$(DEBIAN13_BUILD)
 
 .PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows test-debian13 \
-        test-native windows windows-here test-windows-here fuzz bench install package clean
+        test-native debian13-in-background windows windows-here test-windows-here fuzz bench install package clean
 
 all: build
 
@@ -52,7 +52,7 @@ build-test: bootstrap-test $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows)
+test: $(if $(OLD_DEBIAN),debian13-in-background) build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows)
 	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -60,6 +60,11 @@ test: build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows)
 test-native:
 	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian 13 system made ready while the host builds; a failure shows again, in full, when
+# test-debian13 asks for the system.
+debian13-in-background: bootstrap-test
+	@$(DEBIAN13) --prepare </dev/null >/dev/null 2>&1 &
 
 # On Debian 12: the Windows suite and the native one, in the Debian 13 system.
 test-debian13:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bootstrap.sh [build|test|bench|package|windows|fuzz|debian13]...
+# bootstrap.sh [build|test|bench|package|windows|fuzz]...
 # Installs the Debian packages that building and running the program need, and with each argument
 # those of that use as well. Does nothing when all of them are present; says what it installs.
 set -euo pipefail
@@ -10,6 +10,11 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-liberation2
 )
+# The Windows build's tools. On Debian before 13 it is made in a Debian 13 system of its own
+# (scripts/debian13.sh), which needs only debootstrap here.
+windows=(g++-mingw-w64-x86-64-posix wine64 nsis patch dpkg-dev file)
+. /etc/os-release
+[[ $ID == debian && ${VERSION_ID%%.*} -lt 13 ]] && windows=(debootstrap)
 # clang with libFuzzer's runtime, in whichever version the system calls its clang.
 fuzzing=(clang libclang-rt-dev)
 # make run without a display: a virtual one, a screenshot, a click on Quit.
@@ -22,13 +27,12 @@ for use in "$@"; do
     package) packages+=(dpkg-dev file) ;;
     bench) packages+=(libbenchmark-dev time procps "${headless[@]}") ;;
     fuzz) packages+=("${fuzzing[@]}") ;;
-    debian13) packages+=(debootstrap) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine64 nsis patch dpkg-dev file) ;;
+    windows) packages+=("${windows[@]}") ;;
     test)
       packages+=(
         libgtest-dev libgmock-dev googletest libbenchmark-dev
         "${headless[@]}" time procps
-        g++-mingw-w64-x86-64-posix wine64 nsis patch
+        "${windows[@]}"
         desktop-file-utils appstream dpkg-dev file lintian clang-format
         "${fuzzing[@]}"
         dbus at-spi2-core python3-pyatspi

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# debian13.sh COMMAND [ARGS...]
+# debian13.sh COMMAND [ARGS...]   or   debian13.sh --prepare
 # Runs COMMAND in the project's folder on Debian 13. On Debian 13 or newer that is this machine.
 # Elsewhere (Debian 12) it is a Debian 13 system that this script makes once per machine with
 # debootstrap from the machine's own Debian archive, under ${XDG_CACHE_HOME:-~/.cache}/kelvara, with
 # the packages that scripts/bootstrap.sh names for testing; the system is brought up to date whenever
 # that script changes. COMMAND runs there as the calling user, with the project's folder at the same
 # path, a /tmp of its own, and nothing left running when it ends. Needs root (or sudo) for the
-# system's mounts.
+# system's mounts. --prepare only makes the system ready: `make test` starts it at once in the
+# background, since making it mostly waits on downloads while the first builds use the cores.
 set -euo pipefail
 
 project=$(cd "$(dirname "$0")/.." && pwd)
 . /etc/os-release
-if ((${VERSION_ID%%.*} >= 13)); then
+if [[ $ID != debian ]] || ((${VERSION_ID%%.*} >= 13)); then
+  [[ $1 == --prepare ]] && exit 0
   exec "$@"
 fi
 
@@ -48,7 +50,7 @@ exec 8>"$cache/debian-13.lock"
 flock 8 # one maker at a time; a second caller waits and then finds the system ready
 
 if [[ ! -f $system/etc/kelvara-system ]]; then
-  command -v debootstrap >/dev/null || "$project/scripts/bootstrap.sh" debian13
+  command -v debootstrap >/dev/null || "$project/scripts/bootstrap.sh" windows
   mirror=$("$project/scripts/apt-sources.py" deb "$VERSION_CODENAME" trixie |
            awk '/^URIs:/ { uri = $2 } /^Suites:/ && / trixie( |$)/ { print uri; exit }')
   [[ -n $mirror ]] || { say "apt reads no Debian archive for $VERSION_CODENAME here"; exit 1; }
@@ -85,4 +87,5 @@ if [[ $(cat "$system/kelvara-packages" 2>/dev/null) != "$stamp_text" ]]; then
 fi
 
 flock -u 8
+[[ $1 == --prepare ]] && exit 0
 enter "$user" "$home" "$@"

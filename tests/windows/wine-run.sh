@@ -21,10 +21,14 @@ if [[ -n ${KELVARA_WINE_DLL_DIRS:-} ]]; then
   export WINEPATH=${WINEPATH%;}
 fi
 
-mkdir -p "$prefix"
+ready=$prefix/kelvara-ready
 {
   flock 9 # tests run in parallel; one of them makes the prefix
-  if [[ ! -f $prefix/system.reg ]]; then
+  # The mark is written after the last setting: a prefix whose making was cut short, at whatever
+  # step, is made again rather than used without its settings.
+  if [[ ! -f $ready ]]; then
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
     # Seen once in a full run: wineboot failed at once and the test failed with no output. What
     # wineboot says is kept and shown on failure, and a second attempt follows.
     for attempt in 1 2; do
@@ -41,6 +45,7 @@ mkdir -p "$prefix"
     [[ -z ${KELVARA_WINE_DPI:-} ]] ||
       "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$KELVARA_WINE_DPI" /f >/dev/null 2>&1
     wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w 2>/dev/null || true
+    touch "$ready"
   fi
 } 9>"$prefix.lock"
 exec "$wine" "$@"
