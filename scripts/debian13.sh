@@ -28,7 +28,7 @@ stamp_text="bootstrap $(sha256sum "$project/scripts/bootstrap.sh" | cut -c1-16)"
 # Runs a command as root inside the system, in a mount and process namespace of its own: its mounts
 # vanish with it, and so does every process it leaves running.
 enter() {
-  "${sudo[@]}" unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
+  "${sudo[@]}" unshare --mount --pid --fork --kill-child --propagation private -- /bin/bash -euc '
     system=$1 project=$2 user=$3 home=$4
     shift 4
     mount -t proc proc "$system/proc"
