@@ -49,6 +49,21 @@ class Failed(Exception):
     pass
 
 
+# One utterance in Orca's debug log: "SPEECH OUTPUT: '...'", then what Orca adds about the voice.
+# Orca 43 writes the voice as a dict right after the text ('Yellow'{...}), after a voice name
+# ('Yellow' voice=uppercase{...}) or after a space (key and character echo: 'a' {...}), and a list
+# of voices as [...]; Orca 48 writes the dict after a space ('Screen reader on.' {'established':
+# False, ...}), possibly wrapped over several lines. The text ends at the last quote that such an
+# addition or the line's end follows: a dict's own quotes are followed by ":", "," or "}".
+SPEECH_OUTPUT = re.compile(r"SPEECH OUTPUT: '(.*)'(?: ?voice=[\w-]+)? ?(?:[{\[].*)?$")
+
+
+def utterance(line):
+    """The text Orca spoke, from one line of its debug log; None for other lines."""
+    found = SPEECH_OUTPUT.search(line)
+    return found.group(1) if found else None
+
+
 class Speech:
     """Orca's debug log read as it is written: the log goes to a pseudo-terminal, so Orca's Python
     flushes it at every line."""
@@ -78,9 +93,9 @@ class Speech:
                 for raw in complete:
                     line = raw.decode("utf-8", "replace").rstrip("\r")
                     self.lines.append(line)
-                    found = re.search(r"SPEECH OUTPUT: '(.*)'(?:\{'established.*)?$", line)
-                    if found:
-                        self.spoken.append(found.group(1))
+                    said = utterance(line)
+                    if said is not None:
+                        self.spoken.append(said)
 
     def mark(self):
         with self.lock:
