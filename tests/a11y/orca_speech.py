@@ -344,10 +344,12 @@ def run(checks, session):
     checks.report.append(f"start: {session.opening}")
 
     # The colour boxes: the label names the box, the colour follows it on focus, on change and in
-    # "where am I".
+    # "where am I". Orca 48 also speaks the box's name, which Qt makes its current text, between the
+    # label and the role ("Physical biorythm color Yellow combo box Yellow."); Orca 43 speaks the
+    # label alone there.
     key("Tab")
     checks.step("focus on the physical colour", lambda: key("Tab"),
-                r"Physical biorythm color combo box", r"\bYellow\b")
+                r"Physical biorythm color (?:Yellow )?combo box", r"\bYellow\b")
     checks.step("physical colour changed with Down", lambda: key("Down"), r"^Blue\.?$")
     checks.step("where am I on the physical colour", where_am_i, r"Physical biorythm color", r"\bBlue\b")
     checks.step("physical colour back with Up", lambda: key("Up"), r"^Yellow\.?$")
@@ -421,8 +423,10 @@ def run(checks, session):
         checks.report.append(f"Ctrl+Right, Ctrl+Left in the emptied field: {speech.since(mark)}")
     # A hung program would take no more keys: Esc restores the text, a second Esc closes the dialog.
     checks.step("Esc in the emptied field puts the text back", lambda: key("Escape"), r"^23\.6884\.?$")
+    # The role's name is Orca's: Orca 43 speaks the one Qt gives ("push button"), Orca 48 the one of
+    # AT-SPI's own table ("button").
     checks.step("Esc again closes the dialog (the program still answers)", lambda: key("Escape"),
-                r"Change period values push button", timeout=30)
+                r"Change period values (?:push )?button", timeout=30)
     checks.true("the program is still running", session.alive())
 
 
