@@ -33,7 +33,7 @@ for use in "$@"; do
         libgtest-dev libgmock-dev googletest libbenchmark-dev
         "${headless[@]}" time procps
         "${windows[@]}"
-        desktop-file-utils appstream dpkg-dev file lintian clang-format
+        desktop-file-utils appstream dpkg-dev file lintian clang-format locales
         "${fuzzing[@]}"
         dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng openbox
