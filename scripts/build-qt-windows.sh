@@ -22,8 +22,10 @@ jobs=${JOBS:-$(nproc)}
 # plugin links that database whatever the setting. Only the Direct2D platform plugin, a second copy
 # of the windows one, goes (direct2d1_1). FreeType goes, since Windows draws text with DirectWrite;
 # HarfBuzz stays, or text in complex scripts would not be shaped. Tablet events go: Debian's source
-# leaves out the WinTab headers they are built on. Main window, menu bar, tool bar, tab bar and input
-# dialog stay too: Qt's Windows styles and its compatibility code use them without checking.
+# leaves out the WinTab headers they are built on. Graphics effects, and the graphics view they
+# need, stay: the Windows 11 style draws its shadows with one. Main window, menu bar, tool bar, tab
+# bar and input dialog stay too: Qt's Windows styles and its compatibility code use them without
+# checking.
 features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulkan zstd opengl
               gif ico jpeg movie pdf picture freetype direct2d1_1 tabletevent
               system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
@@ -35,7 +37,7 @@ features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulka
               listwidget tablewidget treewidget
               textmarkdownreader textmarkdownwriter textodfwriter syntaxhighlighter
               undocommand undogroup undostack undoview
-              style_fusion style_stylesheet graphicsview graphicseffect systemtrayicon
+              style_fusion style_stylesheet systemtrayicon
               dockwidget mdiarea toolbox columnview
               textbrowser lcdnumber dial keysequenceedit fontcombobox splashscreen
               filedialog fontdialog errormessage progressdialog wizard)
@@ -71,29 +73,40 @@ fi
 
 say "building Qt $debian_version for Windows into $prefix (once per machine, 15 to 26 minutes on two cores)"
 start=$SECONDS
-rm -rf "$prefix" "$work"
-mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
-
-# A private deb-src list of the machine's own Debian archives, so apt's configuration is left alone.
-. /etc/os-release
-"$root/scripts/apt-sources.py" deb-src "$VERSION_CODENAME" >"$work/apt/parts/kelvara-src.sources"
-apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/parts"
-             -o "Dir::State::Lists=$work/apt/lists" -o APT::Sandbox::User=root)
-say "fetching the source package qt6-base=$debian_version"
-apt-get "${apt_options[@]}" -q update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-(cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$debian_version") \
-  >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-dpkg-source -x "$work/qt6-base_${debian_version#*:}.dsc" "$work/src" >>"$work/apt.log" 2>&1
-# Each patch must apply as written (no fuzz) before any is applied; one that no longer does stops the
-# build here, by name, rather than somewhere in the compile.
-for p in "${patches[@]}"; do
-  patch -d "$work/src" -p1 -F0 --dry-run --quiet <"$p" >"$work/patch.log" 2>&1 || {
-    cat "$work/patch.log" >&2
-    say "the patch scripts/qt-windows/${p##*/} no longer applies to qt6-base $debian_version: port it to this Qt"
-    exit 1
-  }
-done
-for p in "${patches[@]}"; do patch -d "$work/src" -p1 -F0 --quiet <"$p"; done
+rm -rf "$prefix"
+# The patched source and the build folder of an interrupted or failed build are kept and resumed,
+# as long as they are of the same source and patches. It is configured afresh, without the old
+# cache, so that a feature no longer in the list is on again; what the new configuration leaves
+# alone is not compiled again.
+source_text="$debian_version patched $(cat "${patches[@]}" | sha256sum | cut -c1-16)"
+if [[ $(cat "$work/source" 2>/dev/null) != "$source_text" ]]; then
+  rm -rf "$work"
+  mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
+  # A private deb-src list of the machine's own Debian archives, so apt's configuration is left alone.
+  . /etc/os-release
+  "$root/scripts/apt-sources.py" deb-src "$VERSION_CODENAME" >"$work/apt/parts/kelvara-src.sources"
+  apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/parts"
+               -o "Dir::State::Lists=$work/apt/lists" -o APT::Sandbox::User=root)
+  say "fetching the source package qt6-base=$debian_version"
+  apt-get "${apt_options[@]}" -q update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+  (cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$debian_version") \
+    >>"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+  dpkg-source -x "$work/qt6-base_${debian_version#*:}.dsc" "$work/src" >>"$work/apt.log" 2>&1
+  # Each patch must apply as written (no fuzz) before any is applied; one that no longer does stops
+  # the build here, by name, rather than somewhere in the compile.
+  for p in "${patches[@]}"; do
+    patch -d "$work/src" -p1 -F0 --dry-run --quiet <"$p" >"$work/patch.log" 2>&1 || {
+      cat "$work/patch.log" >&2
+      say "the patch scripts/qt-windows/${p##*/} no longer applies to qt6-base $debian_version: port it to this Qt"
+      exit 1
+    }
+  done
+  for p in "${patches[@]}"; do patch -d "$work/src" -p1 -F0 --quiet <"$p"; done
+  echo "$source_text" >"$work/source"
+else
+  say "resuming the build in $work"
+  rm -f "$work/build/CMakeCache.txt"
+fi
 
 feature_args=()
 for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
