@@ -1,6 +1,7 @@
 #include "base/datetime.h"
 
 #include "base/error.h"
+#include "base/extendedprecision.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,10 +11,22 @@ namespace kelvara {
 
 TimeStamp toTimeStamp(DateTime v)
 {
-    const long double scaled = static_cast<long double>(v) * MSecsPerDay;
-    if (!(std::fabs(scaled) < 0x1p62L))
+    std::int64_t m = 0;
+    bool fits = false;
+    {
+        // Through volatile memory, so that the product and its rounding (to nearest, ties to even,
+        // as the guard sets it) stay between the precision switches.
+        const ExtendedPrecision precision;
+        const volatile long double value = v;
+        const volatile long double scaled = value * MSecsPerDay;
+        fits = std::fabs(scaled) < 0x1p62L;
+        volatile std::int64_t rounded = 0;
+        if (fits)
+            rounded = std::llrint(scaled);
+        m = rounded;
+    }
+    if (!fits)
         throw Error(messages::InvalidFloatingPointOperation);
-    const std::int64_t m = std::llrint(scaled); // the current rounding mode: nearest, ties to even
 
     TimeStamp stamp;
     if (m >= 0) {

@@ -1,6 +1,6 @@
 #include "chart/formula.h"
 
-#include "chart/extendedprecision.h"
+#include "base/extendedprecision.h"
 
 #include <algorithm>
 #include <cfloat>

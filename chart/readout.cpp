@@ -1,5 +1,7 @@
 #include "chart/readout.h"
 
+#include "base/extendedprecision.h"
+
 #include <cmath>
 
 namespace kelvara {
@@ -83,9 +85,9 @@ std::string trendText(long double slope, long double curvature, long double scal
     return way > 0 ? "rising" : way < 0 ? "falling" : "level";
 }
 
-} // namespace
-
-std::string cycleReading(const ChartState &state, std::int64_t day)
+// Not inlined, and reading the state from memory: its arithmetic must not be moved past the
+// precision switches in cycleReading.
+[[gnu::noinline]] std::string extendedCycleReading(const ChartState &state, std::int64_t day)
 {
     const struct
     {
@@ -130,6 +132,14 @@ std::string cycleReading(const ChartState &state, std::int64_t day)
         text += "unknown";
     }
     return text;
+}
+
+} // namespace
+
+std::string cycleReading(const ChartState &state, std::int64_t day)
+{
+    const ExtendedPrecision precision;
+    return extendedCycleReading(state, day);
 }
 
 } // namespace kelvara

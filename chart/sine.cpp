@@ -1,6 +1,6 @@
 #include "chart/sine.h"
 
-#include "chart/extendedprecision.h"
+#include "base/extendedprecision.h"
 
 #include <bit>
 #include <cfloat>

@@ -1,6 +1,7 @@
 #include "periods/mymasktoreal.h"
 
 #include "base/error.h"
+#include "base/extendedprecision.h"
 
 #include <string>
 
@@ -39,8 +40,12 @@ double mymasktoreal(std::string_view text)
 {
     const long long whole = wholeNumber(part(text, 0, 2));
     const long long fraction = wholeNumber(part(text, 3, 4));
-    const long double sum = static_cast<long double>(whole) + static_cast<long double>(fraction) / 10000.0L;
-    return static_cast<double>(sum);
+    // Through volatile memory, so that the arithmetic stays between the precision switches.
+    const ExtendedPrecision precision;
+    const volatile long double wholePart = static_cast<long double>(whole);
+    const volatile long double fractionPart = static_cast<long double>(fraction);
+    const volatile double sum = wholePart + fractionPart / 10000.0L;
+    return sum;
 }
 
 } // namespace kelvara

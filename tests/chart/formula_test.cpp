@@ -1,5 +1,5 @@
 #include "chart/formula.h"
-#include "x87control.h"
+#include "tests/support/x87control.h"
 
 #include <gtest/gtest.h>
 

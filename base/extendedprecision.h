@@ -5,13 +5,17 @@
 namespace kelvara {
 
 // Holds the x87 unit at a 64-bit significand, rounding to nearest, for the life of the object, and
-// restores the thread's own setting afterwards. The chart's long double arithmetic needs it:
-// Windows starts new threads at a 53-bit significand, and a loaded DLL may change the setting.
-// Elsewhere than on x86 it does nothing (long double is then not the x87 format, which the chart
-// refuses at compile time).
+// restores the thread's own setting afterwards. Every long double computation of the core needs it
+// (the chart, the period fields' reading, the frequencies, the date-time conversion): Windows starts
+// new threads at a 53-bit significand, and a loaded DLL may change the setting. Elsewhere than on
+// x86 it does nothing (long double is then not the x87 format, which the chart refuses at compile
+// time).
 //
 // The compiler may move register arithmetic across the switch, so a guarded function does its
-// extended work in a callee that is not inlined, or on values it loads from memory.
+// extended work in a callee that is not inlined and has effects of its own (it reads or writes
+// memory: a callee that is a plain function of its arguments may be called after the switch back),
+// or on values it loads from volatile memory after the switch, storing the result to volatile memory
+// before the switch back.
 class ExtendedPrecision
 {
 public:
