@@ -376,7 +376,7 @@ void TForm1::Image1MouseMove(QObject *, Qt::KeyboardModifiers, int X, int Y)
     // The chart's values on the day under the mouse, for assistive technology that reads the
     // chart's description; worked out only while one listens.
     if (readout.hasDate && QAccessible::isActive())
-        Image1->setAccessibleDescription(dayReading(readout));
+        setSpokenDescription(Image1, dayReading(readout));
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &)

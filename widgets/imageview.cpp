@@ -19,7 +19,10 @@ ImageView::ImageView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-ImageView::~ImageView() = default;
+ImageView::~ImageView()
+{
+    ImageViewAccessible::retirePart(this);
+}
 
 QSize ImageView::deviceSize() const
 {
@@ -60,6 +63,8 @@ void ImageView::paintEvent(QPaintEvent *)
     if (!QRectF(QPointF(0, 0), picture.deviceIndependentSize()).contains(QRectF(rect())))
         painter.fillRect(rect(), palette().window());
     painter.drawImage(QPointF(0, 0), picture);
+    // A new picture may hold another part under a pointer that stays put.
+    ImageViewAccessible::updatePart(this);
 }
 
 ImagePart ImageView::partUnderPointer() const
@@ -78,7 +83,20 @@ void ImageView::mouseMoveEvent(QMouseEvent *event)
     const qreal ratio = devicePixelRatioF();
     const QPointF at = event->position() * ratio;
     emit mouseMoved(event->buttons(), event->modifiers(), int(std::floor(at.x())), int(std::floor(at.y())));
+    ImageViewAccessible::updatePart(this);
     QWidget::mouseMoveEvent(event);
+}
+
+void ImageView::enterEvent(QEnterEvent *event)
+{
+    ImageViewAccessible::updatePart(this);
+    QWidget::enterEvent(event);
+}
+
+void ImageView::leaveEvent(QEvent *event)
+{
+    ImageViewAccessible::updatePart(this);
+    QWidget::leaveEvent(event);
 }
 
 } // namespace kelvara

@@ -2,6 +2,7 @@
 
 #include "base/canvas.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <functional>
@@ -54,11 +55,19 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
+    friend class ImageViewAccessible;
+
     std::unique_ptr<Canvas> m_canvas;
     qreal m_canvasRatio = 1; // the device pixel ratio the canvas was made for
     PartAt m_partAt;
+    // The part under the pointer as assistive technology was shown it, kept up to date by the view's
+    // events from the first time the view's accessible interface was made (ImageViewAccessible).
+    bool m_readByAssistiveTechnology = false;
+    QAccessible::Id m_partId = 0;
 };
 
 } // namespace kelvara

@@ -2,8 +2,11 @@
 
 #include "widgets/imageview.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
+
+#include <cmath>
 
 namespace kelvara {
 
@@ -49,14 +52,18 @@ public:
         return state;
     }
 
+    // The logical pixels whose device pixels the part covers: logical column X shows device columns
+    // from floor(X ratio), where hit-testing finds it, so each edge rounds up, and the logical
+    // columns of neighbouring parts neither overlap nor leave a gap at any scale.
     QRect rect() const override
     {
         if (!m_view)
             return {};
         const qreal ratio = m_view->devicePixelRatioF();
         const QRect &r = m_part.deviceRect;
-        const QPoint topLeft(int(r.left() / ratio), int(r.top() / ratio));
-        const QPoint bottomRight(int((r.right() + 1) / ratio) - 1, int((r.bottom() + 1) / ratio) - 1);
+        const auto logical = [ratio](int device) { return int(std::ceil(device / ratio)); };
+        const QPoint topLeft(logical(r.left()), logical(r.top()));
+        const QPoint bottomRight(logical(r.right() + 1) - 1, logical(r.bottom() + 1) - 1);
         return QRect(m_view->mapToGlobal(topLeft), m_view->mapToGlobal(bottomRight));
     }
 
@@ -65,17 +72,28 @@ private:
     ImagePart m_part;
 };
 
+// Deletes a part once the event loop comes back: Qt's bridge may hold it until its question is
+// answered.
+void retireLater(QAccessible::Id id)
+{
+    if (!id)
+        return;
+    QObject *app = QCoreApplication::instance();
+    if (!app) {
+        QAccessible::deleteAccessibleInterface(id);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [id] { QAccessible::deleteAccessibleInterface(id); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 ImageViewAccessible::ImageViewAccessible(ImageView *view)
     : QAccessibleWidget(view, QAccessible::Graphic)
 {
-}
-
-ImageViewAccessible::~ImageViewAccessible()
-{
-    if (m_partId)
-        QAccessible::deleteAccessibleInterface(m_partId);
+    view->m_readByAssistiveTechnology = true;
+    updatePart(view);
 }
 
 void ImageViewAccessible::install()
@@ -86,42 +104,56 @@ void ImageViewAccessible::install()
     installed = true;
 }
 
-QAccessibleInterface *ImageViewAccessible::partUnderPointer() const
+ImageView *ImageViewAccessible::view() const
 {
-    auto *view = static_cast<ImageView *>(widget());
+    return static_cast<ImageView *>(widget());
+}
+
+void ImageViewAccessible::updatePart(ImageView *view)
+{
+    if (!view->m_readByAssistiveTechnology)
+        return;
     const ImagePart part = view->partUnderPointer();
-    auto *shown = m_partId ? static_cast<PartAccessible *>(QAccessible::accessibleInterface(m_partId)) : nullptr;
+    auto *shown = view->m_partId ? static_cast<PartAccessible *>(QAccessible::accessibleInterface(view->m_partId))
+                                 : nullptr;
     if (shown && shown->part() == part)
-        return shown;
-    if (m_partId)
-        QAccessible::deleteAccessibleInterface(m_partId);
-    m_partId = 0;
-    if (part.text.isEmpty())
-        return nullptr;
-    auto *created = new PartAccessible(view, part);
-    m_partId = QAccessible::registerAccessibleInterface(created);
-    return created;
+        return;
+    retirePart(view);
+    if (!part.text.isEmpty())
+        view->m_partId = QAccessible::registerAccessibleInterface(new PartAccessible(view, part));
+}
+
+void ImageViewAccessible::retirePart(ImageView *view)
+{
+    retireLater(view->m_partId);
+    view->m_partId = 0;
+}
+
+QAccessibleInterface *ImageViewAccessible::part() const
+{
+    const ImageView *shown = view();
+    return shown && shown->m_partId ? QAccessible::accessibleInterface(shown->m_partId) : nullptr;
 }
 
 int ImageViewAccessible::childCount() const
 {
-    return partUnderPointer() ? 1 : 0;
+    return part() ? 1 : 0;
 }
 
 QAccessibleInterface *ImageViewAccessible::child(int index) const
 {
-    return index == 0 ? partUnderPointer() : nullptr;
+    return index == 0 ? part() : nullptr;
 }
 
 int ImageViewAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
-    return child && child == partUnderPointer() ? 0 : -1;
+    return child && child == part() ? 0 : -1;
 }
 
 QAccessibleInterface *ImageViewAccessible::childAt(int x, int y) const
 {
-    QAccessibleInterface *part = partUnderPointer();
-    return part && part->rect().contains(x, y) ? part : nullptr;
+    QAccessibleInterface *shown = part();
+    return shown && shown->rect().contains(x, y) ? shown : nullptr;
 }
 
 } // namespace kelvara

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -189,7 +190,8 @@ void TestAccessibility::colorBoxDescribesItsColor()
 }
 
 // The chart's one child is the part under the pointer, a new object for each new part, over its
-// own rectangle; off the parts and off the view there is none.
+// own rectangle; off the parts and off the view there is none. It changes with the view's events
+// only, and the part it replaces lives on until the event loop comes back.
 void TestAccessibility::chartPartUnderThePointer()
 {
     QWidget window;
@@ -205,8 +207,15 @@ void TestAccessibility::chartPartUnderThePointer()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
     QCOMPARE(iface->role(), QAccessible::Graphic);
+    // The pointer put somewhere, and the move event the view then gets.
+    const auto pointAt = [view](QPoint local) {
+        QCursor::setPos(view->mapToGlobal(local));
+        QMouseEvent move(QEvent::MouseMove, local, view->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    };
 
-    QCursor::setPos(view->mapToGlobal(QPoint(40, 10)));
+    pointAt(QPoint(40, 10));
     QCOMPARE(iface->childCount(), 1);
     QAccessibleInterface *part = iface->child(0);
     QCOMPARE(part->text(QAccessible::Name), QStringLiteral("part 1"));
@@ -214,18 +223,26 @@ void TestAccessibility::chartPartUnderThePointer()
     QCOMPARE(part->rect(), QRect(view->mapToGlobal(QPoint(30, 0)), QSize(30, 50)));
     QCOMPARE(part->parent(), iface);
     QCOMPARE(iface->indexOfChild(part), 0);
+    QCOMPARE(iface->childAt(part->rect().center().x(), part->rect().center().y()), part);
     const QAccessible::Id first = QAccessible::uniqueId(part);
 
-    QCursor::setPos(view->mapToGlobal(QPoint(59, 49)));
+    pointAt(QPoint(59, 49));
     QCOMPARE(QAccessible::uniqueId(iface->child(0)), first);
+    // The pointer alone, before the view hears of it: the answers stay as they were.
     QCursor::setPos(view->mapToGlobal(QPoint(60, 10)));
+    QCOMPARE(iface->childCount(), 1);
+    QCOMPARE(iface->child(0), part);
+    QCOMPARE(iface->indexOfChild(part), 0);
+    pointAt(QPoint(60, 10));
     QVERIFY(QAccessible::uniqueId(iface->child(0)) != first);
     QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("part 2"));
-    QVERIFY(!QAccessible::accessibleInterface(first));
+    QCOMPARE(iface->indexOfChild(part), -1);
+    QCOMPARE(QAccessible::accessibleInterface(first), part); // still whole for whoever holds it
+    QTRY_VERIFY(!QAccessible::accessibleInterface(first));
 
-    QCursor::setPos(view->mapToGlobal(QPoint(95, 10)));
+    pointAt(QPoint(95, 10));
     QCOMPARE(iface->childCount(), 0);
-    QCursor::setPos(view->mapToGlobal(QPoint(40, 60)));
+    pointAt(QPoint(40, 60));
     QCOMPARE(iface->childCount(), 0);
 }
 
