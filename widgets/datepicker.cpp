@@ -1,6 +1,7 @@
 #include "widgets/datepicker.h"
 
-#include <QAccessibleWidget>
+#include "widgets/textaccessible.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QProxyStyle>
@@ -42,73 +43,20 @@ public:
 // To assistive technology a picker is a spin button whose value is the date it shows, as text.
 // The toolkit's own reading offers a number instead, which a date edit leaves at 0 from 0 to 0,
 // and hides its edit field; here the text is read from that field and no number is offered.
-class DatePickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class DatePickerAccessible : public LineTextAccessible
 {
 public:
     explicit DatePickerAccessible(QWidget *picker)
-        : QAccessibleWidget(picker, QAccessible::SpinBox)
+        : LineTextAccessible(picker, QAccessible::SpinBox)
     {
     }
 
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return field()->text();
-        return QAccessibleWidget::text(kind);
-    }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    void selection(int index, int *start, int *end) const override
-    {
-        *start = *end = 0;
-        if (index == 0 && field()->hasSelectedText()) {
-            *start = field()->selectionStart();
-            *end = *start + int(field()->selectedText().size());
-        }
-    }
-    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int start, int end) override { field()->setSelection(start, end - start); }
-    void removeSelection(int) override { field()->deselect(); }
-    void setSelection(int, int start, int end) override { field()->setSelection(start, end - start); }
-    int cursorPosition() const override { return field()->cursorPosition(); }
-    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
-    QString text(int start, int end) const override { return field()->text().mid(start, end - start); }
-    int characterCount() const override { return int(field()->text().size()); }
-    QRect characterRect(int offset) const override
-    {
-        // Left-aligned text after the field's margins and the 2 pixels a line edit keeps free.
-        QLineEdit *edit = field();
-        const QString shown = edit->text();
-        if (offset < 0 || offset >= shown.size())
-            return {};
-        const QFontMetrics metrics = edit->fontMetrics();
-        const QRect contents = edit->contentsRect().marginsRemoved(edit->textMargins());
-        const QRect rect(contents.left() + 2 + metrics.horizontalAdvance(shown.left(offset)),
-                         contents.top() + (contents.height() - metrics.height()) / 2,
-                         metrics.horizontalAdvance(shown.at(offset)), metrics.height());
-        return QRect(edit->mapToGlobal(rect.topLeft()), rect.size());
-    }
-    int offsetAtPoint(const QPoint &point) const override
-    {
-        return field()->cursorPositionAt(field()->mapFromGlobal(point));
-    }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int *start, int *end) const override
-    {
-        *start = 0;
-        *end = qMax(offset, characterCount());
-        return {};
-    }
-
-private:
+protected:
     // A date edit always has its field.
-    QLineEdit *field() const { return widget()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly); }
+    QLineEdit *field() const override
+    {
+        return widget()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    }
 };
 
 QAccessibleInterface *datePickerAccessible(const QString &className, QObject *object)
@@ -124,6 +72,7 @@ DatePicker::DatePicker(QWidget *parent)
     : QDateEdit(parent)
 {
     static const bool accessibleInstalled = [] {
+        LineTextAccessible::installForQtControls();
         QAccessible::installFactory(datePickerAccessible);
         return true;
     }();
