@@ -62,11 +62,7 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_question = QStringLiteral("%1(%2): no answer within a second from %3 to %4")
-                             .arg(QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : ""),
-                                  QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag() : ""), object,
-                                  question)
-                             .toLocal8Bit();
+            m_question = QStringLiteral("no answer within a second from %1 to %2").arg(object, question).toLocal8Bit();
             m_since = Clock::now();
             m_asking = true;
         }
@@ -99,8 +95,10 @@ private:
             }
             const Clock::time_point deadline = m_since + std::chrono::seconds(1);
             if (Clock::now() >= deadline) {
-                std::fprintf(stderr, "FAIL!  : TestAccessibleAnswers::%s\n", m_question.constData());
-                std::fflush(stderr);
+                // Through Qt Test's own log, which is a file under Wine; the test's thread is busy
+                // for good and writes nothing more.
+                QTest::qFail(m_question.constData(), __FILE__, __LINE__);
+                std::fflush(nullptr);
                 std::_Exit(EXIT_FAILURE);
             }
             m_wake.wait_until(lock, deadline);
