@@ -8,11 +8,13 @@
 #include "app/tform2.h"
 #include "memoryregistry.h"
 #include "widgets/colorbox.h"
+#include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
 #include "widgets/maskedit.h"
 
 #include <QAccessible>
+#include <QCalendarWidget>
 #include <QColorDialog>
 #include <QCursor>
 #include <QMessageBox>
@@ -147,6 +149,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void mainWindow();
+    void calendarPopup();
     void periodDialogAndItsMessage();
     void errorReport();
     void colorDialog();
@@ -225,12 +228,14 @@ void TestAccessibleAnswers::askObject(QAccessibleInterface *iface, const QString
         ask(name, QStringLiteral("text(%1)").arg(int(kind)), [&] { return iface->text(kind); });
     const QRect rect = ask(name, QStringLiteral("rect()"), [&] { return iface->rect(); });
 
-    // Children out of range are none; each child is found where it is.
+    // Children out of range: Qt's own objects answer some (its tool button with a menu counts no
+    // child and answers the menu at 0, its table answers a corner at -1), so what is answered must
+    // only be alive. Each child counted is found where it is.
     const int count = ask(name, QStringLiteral("childCount()"), [&] { return iface->childCount(); });
     for (int index : {-1, count, count + 1, std::numeric_limits<int>::max()}) {
-        QAccessibleInterface *none = ask(name, QStringLiteral("child(%1)").arg(index),
-                                         [&] { return iface->child(index); });
-        QVERIFY2(!none, qPrintable(QStringLiteral("%1 has a child %2 of %3").arg(name).arg(index).arg(count)));
+        const QString question = QStringLiteral("child(%1)").arg(index);
+        if (QAccessibleInterface *other = ask(name, question, [&] { return iface->child(index); }))
+            ask(name, question + QStringLiteral("->role()"), [&] { return other->role(); });
     }
     for (const QPoint &point : pointsInAndAround(rect)) {
         ask(name, QStringLiteral("childAt(%1, %2)").arg(point.x()).arg(point.y()),
@@ -429,6 +434,19 @@ void TestAccessibleAnswers::mainWindow()
     QVERIFY(iface);
     QVERIFY(iface->child(0)); // the first of its controls
     askAll(iface, QStringLiteral("Form1"));
+}
+
+void TestAccessibleAnswers::calendarPopup()
+{
+    // A click on a picker's button opens its calendar, a window of its own with a spin box for the
+    // year.
+    DatePicker *picker = m_form->DateTimePicker1;
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+    QWidget *popup = picker->calendarWidget()->window();
+    QTRY_VERIFY(popup->isVisible());
+    askAll(QAccessible::queryAccessibleInterface(popup), QStringLiteral("calendar"));
+    QTest::keyClick(picker->calendarWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
 }
 
 void TestAccessibleAnswers::periodDialogAndItsMessage()
