@@ -23,9 +23,9 @@ jobs=${JOBS:-$(nproc)}
 # of the windows one, goes (direct2d1_1). FreeType goes, since Windows draws text with DirectWrite;
 # HarfBuzz stays, or text in complex scripts would not be shaped. Tablet events go: Debian's source
 # leaves out the WinTab headers they are built on. Graphics effects, and the graphics view they
-# need, stay: the Windows 11 style draws its shadows with one. Main window, menu bar, tool bar, tab
-# bar and input dialog stay too: Qt's Windows styles and its compatibility code use them without
-# checking.
+# need, stay, and so do style sheets: the Windows 11 style draws its shadows with one and reads the
+# application's style sheet. Main window, menu bar, tool bar, tab bar and input dialog stay too:
+# Qt's Windows styles and its compatibility code use them without checking.
 features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulkan zstd opengl
               gif ico jpeg movie pdf picture freetype direct2d1_1 tabletevent
               system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype
@@ -37,7 +37,7 @@ features_off=(sql network dbus printsupport concurrent xml androiddeployqt vulka
               listwidget tablewidget treewidget
               textmarkdownreader textmarkdownwriter textodfwriter syntaxhighlighter
               undocommand undogroup undostack undoview
-              style_fusion style_stylesheet systemtrayicon
+              style_fusion systemtrayicon
               dockwidget mdiarea toolbox columnview
               textbrowser lcdnumber dial keysequenceedit fontcombobox splashscreen
               filedialog fontdialog errormessage progressdialog wizard)
@@ -106,7 +106,12 @@ if [[ $(cat "$work/source" 2>/dev/null) != "$source_text" ]]; then
 else
   say "resuming the build in $work"
   rm -f "$work/build/CMakeCache.txt"
+  # moc does not see a changed feature: its output is made anew where the feature list changed.
+  if [[ $(cat "$work/features" 2>/dev/null) != "${features_off[*]}" ]]; then
+    find "$work/build" -depth \( -type d -name '*_autogen' -o -name ParseCache.txt \) -exec rm -rf {} +
+  fi
 fi
+echo "${features_off[*]}" >"$work/features"
 
 feature_args=()
 for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
