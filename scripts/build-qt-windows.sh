@@ -52,7 +52,8 @@ check_files() {
   for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll plugins/platforms/qwindows.dll \
            plugins/styles/qmodernwindowsstyle.dll; do
     [[ -f $prefix/$f ]] || { say "missing $f"; return 1; }
-    # file says "PE32+ executable (DLL) ... x86-64", or since 5.45 "PE32+ executable for MS Windows ... (DLL), x86-64".
+    # Debian 12's file says "PE32+ executable (DLL) ... x86-64", Debian 13's "PE32+ executable for MS
+    # Windows ... (DLL), x86-64".
     file -b "$prefix/$f" | grep -Eq 'PE32\+ executable.*\(DLL\).*x86-64' || { say "$f is not a 64-bit Windows DLL"; return 1; }
   done
   grep -q "set(PACKAGE_VERSION \"$upstream\")" "$prefix/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" 2>/dev/null ||
