@@ -52,9 +52,8 @@ build-test: bootstrap-test $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: $(if $(OLD_DEBIAN),debian13-in-background) build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows)
-	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: $(if $(OLD_DEBIAN),debian13-in-background) build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows) \
+      test-native
 
 # The suite of the build in $(BUILD) as it is.
 test-native:
