@@ -2,11 +2,14 @@
 
 #include "widgets/textaccessible.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace kelvara {
 
@@ -139,6 +142,22 @@ void DatePicker::setValue(DateTime value)
 bool DatePicker::focusNextPrevChild(bool next)
 {
     return QWidget::focusNextPrevChild(next);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent *event)
+{
+    // Qt's date edit treats Ctrl+Left and Ctrl+Right as Tab between its fields, and Tab leaves this
+    // picker: the word keys would throw the focus onto another control.
+    const bool wordKey = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (!wordKey || !(event->modifiers() & Qt::ControlModifier)) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+    const int index = std::clamp(currentSectionIndex() + (forward ? 1 : -1), 0, sectionCount() - 1);
+    setCurrentSectionIndex(index);
+    setSelectedSection(sectionAt(index));
+    event->accept();
 }
 
 void DatePicker::takeDate(QDate date)

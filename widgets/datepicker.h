@@ -34,6 +34,8 @@ signals:
 protected:
     // Tab leaves the picker as it leaves any control; the fields are reached with the arrow keys.
     bool focusNextPrevChild(bool next) override;
+    // Ctrl+Left and Ctrl+Right move to the field before or after, and stay in the picker.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void takeDate(QDate date);

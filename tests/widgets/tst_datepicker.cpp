@@ -2,6 +2,7 @@
 #include "widgets/datepicker.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +24,7 @@ private slots:
     void valueFromCodeRaisesNothing();
     void stepPastTheEndRaisesNothing();
     void notFiniteValueIsRefused();
+    void wordKeysMoveBetweenFieldsAndKeepTheFocus();
 };
 
 void TestDatePicker::fourDigitYear_data()
@@ -140,6 +142,44 @@ void TestDatePicker::notFiniteValueIsRefused()
     picker.setValue(32257.5);
     QVERIFY_THROWS_EXCEPTION(Error, picker.setValue(std::nan("")));
     QCOMPARE(picker.value(), 32257.5);
+}
+
+void TestDatePicker::wordKeysMoveBetweenFieldsAndKeepTheFocus()
+{
+    QWidget window;
+    auto *picker = new DatePicker(&window);
+    auto *next = new DatePicker(&window);
+    next->move(0, 40);
+    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    picker->setValue(32257.718473125);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    picker->setFocus(Qt::TabFocusReason);
+    picker->setCurrentSection(QDateTimeEdit::DaySection);
+
+    // Past the last field and before the first the keys stay where they are.
+    const struct
+    {
+        Qt::Key key;
+        QDateTimeEdit::Section section;
+        const char *selected;
+    } steps[] = {
+        {Qt::Key_Right, QDateTimeEdit::MonthSection, "04"},  {Qt::Key_Right, QDateTimeEdit::YearSection, "1988"},
+        {Qt::Key_Right, QDateTimeEdit::YearSection, "1988"}, {Qt::Key_Left, QDateTimeEdit::MonthSection, "04"},
+        {Qt::Key_Left, QDateTimeEdit::DaySection, "24"},     {Qt::Key_Left, QDateTimeEdit::DaySection, "24"},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(picker, step.key, Qt::ControlModifier);
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(picker->currentSection(), step.section);
+        QCOMPARE(picker->findChild<QLineEdit *>()->selectedText(), QLatin1String(step.selected));
+    }
+    QCOMPARE(picker->date(), QDate(1988, 4, 24));
+
+    // Tab still leaves the picker at once.
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
 }
 
 QTEST_MAIN(TestDatePicker)
