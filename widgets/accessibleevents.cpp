@@ -106,12 +106,20 @@ bool setDescriptionMended(QWidget *widget, const QString &text, const char *&why
 
 HeldAccessibleEvents::HeldAccessibleEvents(QObject *source, QAccessible::Event type)
 {
-    Q_ASSERT(!hold.active);
+    // A second hold would take the first's handler as the one before it, and every event would
+    // then go round holdBack until the stack ran out.
+    if (hold.active) {
+        qWarning("Kelvara: accessibility events were to be held back while others are; this hold holds nothing.");
+        return;
+    }
+    m_holding = true;
     hold = {source, type, QAccessible::installUpdateHandler(holdBack), true};
 }
 
 HeldAccessibleEvents::~HeldAccessibleEvents()
 {
+    if (!m_holding)
+        return;
     QAccessible::installUpdateHandler(hold.before);
     hold = {};
 }

@@ -20,7 +20,7 @@ bool qtSendsDescriptionText();
 
 // While it lives, Qt's accessibility events of one type from one object do not reach assistive
 // technology, nor an update handler installed before; every other event passes on as usual. One
-// at a time.
+// at a time: a hold asked for while another lives holds nothing, and says so on the debug output.
 class HeldAccessibleEvents
 {
 public:
@@ -29,6 +29,12 @@ public:
 
     HeldAccessibleEvents(const HeldAccessibleEvents &) = delete;
     HeldAccessibleEvents &operator=(const HeldAccessibleEvents &) = delete;
+
+    // False for a hold that was refused.
+    bool isHolding() const { return m_holding; }
+
+private:
+    bool m_holding = false;
 };
 
 } // namespace kelvara

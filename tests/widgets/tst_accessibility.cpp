@@ -1,5 +1,6 @@
 // What the controls give assistive technology, read in-process, and how they show the focus. The
 // change events need a running accessibility bus; the test that reads the program over it checks them.
+#include "widgets/accessibleevents.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
 #include "widgets/imageview.h"
@@ -35,6 +36,7 @@ private slots:
     void chartPartUnderThePointer();
     void focusFrame_data();
     void focusFrame();
+    void heldEventsAndANestedHold();
 };
 
 void TestAccessibility::statusBarHasItsPanelsAsChildren()
@@ -338,6 +340,52 @@ void TestAccessibility::focusFrame()
             QVERIFY2(focusedDots < side.length / 10, qPrintable(QString::number(focusedDots)));
         QVERIFY(dotsAlong(unfocused, side.from, side.step, side.length) < side.length / 10);
     }
+}
+
+namespace {
+QList<QPair<QObject *, QAccessible::Event>> passedEvents;
+void recordEvent(QAccessibleEvent *event)
+{
+    passedEvents.append({event->object(), event->type()});
+}
+} // namespace
+
+void TestAccessibility::heldEventsAndANestedHold()
+{
+    QWidget held;
+    QWidget other;
+    // Straight to the handler in force, as Qt hands events on while assistive technology listens;
+    // the recording handler stands for Qt's bridge.
+    const auto send = [](QWidget *source, QAccessible::Event type) {
+        const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+        QAccessible::installUpdateHandler(current);
+        QAccessibleEvent event(source, type);
+        current(&event);
+    };
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordEvent);
+    const auto restore = qScopeGuard([before] {
+        QAccessible::installUpdateHandler(before);
+        passedEvents.clear();
+    });
+    {
+        const HeldAccessibleEvents hold(&held, QAccessible::TextCaretMoved);
+        QVERIFY(hold.isHolding());
+        {
+            // Refused, in every build: before, it made every event go round the hold for ever.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("this hold holds nothing")));
+            const HeldAccessibleEvents nested(&other, QAccessible::Focus);
+            QVERIFY(!nested.isHolding());
+            send(&other, QAccessible::Focus);
+            send(&held, QAccessible::TextCaretMoved);
+        }
+        send(&held, QAccessible::TextCaretMoved);
+        send(&held, QAccessible::Focus);
+    }
+    send(&held, QAccessible::TextCaretMoved);
+    const QList<QPair<QObject *, QAccessible::Event>> expected = {
+        {&other, QAccessible::Focus}, {&held, QAccessible::Focus}, {&held, QAccessible::TextCaretMoved}};
+    QCOMPARE(passedEvents, expected);
+    QVERIFY(QAccessible::installUpdateHandler(recordEvent) == &recordEvent);
 }
 
 QTEST_MAIN(TestAccessibility)
