@@ -155,8 +155,10 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
     }
     const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
     const int index = std::clamp(currentSectionIndex() + (forward ? 1 : -1), 0, sectionCount() - 1);
-    setCurrentSectionIndex(index);
-    setSelectedSection(sectionAt(index));
+    // Held at the first or the last field, the key selects nothing anew, so a screen reader stays quiet.
+    const bool selected = index == currentSectionIndex() && lineEdit()->selectedText() == sectionText(sectionAt(index));
+    if (!selected)
+        setSelectedSection(sectionAt(index));
     event->accept();
 }
 
