@@ -6,8 +6,10 @@ says: the lines "SPEECH OUTPUT: '...'" of its debug log. One Orca session for ev
 Checked: each colour box's label and colour on focus, on change and in "where am I"; the sliders'
 values; the day offset's caption and the chart's values at its centre, computed here from the periods
 alone, on focus, on change and in "where am I"; the same reading for the day under the mouse over the
-chart; each period field's whole text on the first Tab, on the way back and as it changes; and that
-Ctrl+Right and Ctrl+Left in an emptied period field leave the program answering.
+chart; each period field's whole text on the first Tab, on the way back and as it changes; that
+Ctrl+Right and Ctrl+Left in an emptied period field leave the program answering; and that the word
+keys in a date picker, held, leave the program answering, after which a client outside asks the
+picker every word and line question at every offset of its text and gets an answer to each.
 
 The window's title and the chart's place are read from the program's build folder (program-title,
 program-geometry). Run inside dbus-run-session. Exits with 77 when the accessibility bus or Orca
@@ -56,6 +58,9 @@ class Failed(Exception):
 # False, ...}), possibly wrapped over several lines. The text ends at the last quote that such an
 # addition or the line's end follows: a dict's own quotes are followed by ":", "," or "}".
 SPEECH_OUTPUT = re.compile(r"SPEECH OUTPUT: '(.*)'(?: ?voice=[\w-]+)? ?(?:[{\[].*)?$")
+# Orca 48 keeps what it generated of each object's description and clears all of it every two
+# seconds, logging each clearing; Orca 43 keeps nothing.
+DESCRIPTIONS_CLEARED = "GENERATOR: Clearing cache."
 
 
 def utterance(line):
@@ -75,6 +80,7 @@ class Speech:
         self.slave = slave
         self.lines = []
         self.spoken = []
+        self.clearings = 0
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -93,6 +99,8 @@ class Speech:
                 for raw in complete:
                     line = raw.decode("utf-8", "replace").rstrip("\r")
                     self.lines.append(line)
+                    if DESCRIPTIONS_CLEARED in line:
+                        self.clearings += 1
                     said = utterance(line)
                     if said is not None:
                         self.spoken.append(said)
@@ -119,6 +127,18 @@ class Speech:
         """Waits until every pattern (a regular expression) matches one utterance since mark."""
         return self.wait(what, mark, lambda said: all(any(re.search(p, s) for s in said) for p in patterns),
                          timeout)
+
+    def wait_descriptions_cleared(self, timeout=WAIT):
+        """Waits until an Orca that keeps descriptions has let go of those it holds now: "where am I"
+        right after a change would read the description from before it."""
+        with self.lock:
+            seen = self.clearings
+        deadline = time.monotonic() + timeout
+        while seen and time.monotonic() < deadline:
+            with self.lock:
+                if self.clearings > seen:
+                    return
+            time.sleep(0.05)
 
     def settle(self, quiet=0.6, timeout=WAIT):
         """Waits until Orca has said nothing new for `quiet` seconds."""
@@ -147,6 +167,15 @@ def with_modifier(modifier, name):
     xdotool("keydown", modifier)
     time.sleep(0.1)
     xdotool("key", name)
+    time.sleep(0.1)
+    xdotool("keyup", modifier)
+
+
+def hold_modifier(modifier, name, times):
+    """The key pressed `times` times while the modifier is held, as a held key repeats."""
+    xdotool("keydown", modifier)
+    time.sleep(0.1)
+    xdotool("key", "--repeat", times, "--delay", "80", name)
     time.sleep(0.1)
     xdotool("keyup", modifier)
 
@@ -334,14 +363,80 @@ class Checks:
             self.failures.append(what)
 
 
+def text_questions(pid, name):
+    """Asks the program's text control of that name, from outside over the accessibility bus as a
+    screen reader does, the word and line questions before, at and after every offset from -1 to
+    past the end; returns the text and what went wrong. A question the program does not answer
+    fails within the bus library's call timeout."""
+    import pyatspi  # the bus is up once the session is
+
+    def find(node, depth=0):
+        if node.name == name and node.getRole() == pyatspi.ROLE_SPIN_BUTTON:
+            return node
+        for i in range(node.childCount if depth < 8 else 0):
+            found = find(node.getChildAtIndex(i), depth + 1)
+            if found:
+                return found
+        return None
+
+    apps = [app for app in pyatspi.Registry.getDesktop(0) if app is not None and app.get_process_id() == pid]
+    control = find(apps[0]) if apps else None
+    if control is None:
+        return None, [f"no spin button {name!r} on the accessibility bus"]
+    if not control.getState().contains(pyatspi.STATE_FOCUSED):
+        return None, [f"{name!r} lost the focus"]
+    text = control.queryText()
+    whole = text.getText(0, -1)
+    n = len(whole)
+    words = [(m.start(), m.end()) for m in re.finditer(r"\S+", whole)]
+    problems = []
+    for boundary in ["WORD_START", "WORD_END", "LINE_START", "LINE_END"]:
+        kind = getattr(pyatspi, f"TEXT_BOUNDARY_{boundary}")
+        for offset in range(-1, n + 2):
+            for piece in ["Before", "At", "After"]:
+                question = f"getText{piece}Offset({offset}, {boundary})"
+                try:
+                    said, start, end = getattr(text, f"getText{piece}Offset")(offset, kind)
+                except Exception as error:  # a time-out or an error from the bus
+                    problems.append(f"{question}: no answer ({error})")
+                    continue
+                if (start, end) != (-1, -1) and not (0 <= start <= end <= n and said == whole[start:end]):
+                    problems.append(f"{question}: {said!r} over [{start}, {end}) of {whole!r}")
+                elif piece == "At" and 0 <= offset < n and start != -1:
+                    # The piece at an offset inside the text holds it: a line is the whole text, a
+                    # word the whole of the word the offset is in.
+                    inside = [w for w in words if w[0] <= offset < w[1]]
+                    if not start <= offset < end:
+                        problems.append(f"{question}: [{start}, {end}) does not hold the offset")
+                    elif boundary.startswith("LINE") and (start, end) != (0, n):
+                        problems.append(f"{question}: {said!r} is not the whole line {whole!r}")
+                    elif boundary.startswith("WORD") and inside and said.strip() != whole[slice(*inside[0])]:
+                        problems.append(f"{question}: {said!r} is not the word {whole[slice(*inside[0])]!r}")
+    return whole, problems
+
+
 def date_words(date):
     return f"{date:%A}, {date.day} {date:%B %Y}"
 
 
 def run(checks, session):
     speech = session.speech
-    where_am_i = lambda: key("KP_Enter")
+
+    def where_am_i():
+        speech.wait_descriptions_cleared()
+        key("KP_Enter")
+
     checks.report.append(f"start: {session.opening}")
+
+    # The start date has the focus. The word keys move between its fields, held or not, and leave
+    # the focus there; a screen reader asks for the word at the caret after each.
+    checks.step("End in the start date", lambda: key("End"), r".")
+    for name, last in [("Left", "24"), ("Right", "1988"), ("Left", "24")]:
+        checks.step(f"Ctrl+{name} held in the start date", lambda: hold_modifier("ctrl", name, 4), f"^{last}$")
+    checks.step("Home in the start date", lambda: key("Home"), r"\w")
+    shown, problems = text_questions(session.program.pid, "Start date")
+    checks.report.append(f"word and line questions at every offset of {shown!r}: {len(problems)} unanswered")
+    checks.failures += [f"the start date over the accessibility bus: {problem}" for problem in problems[:10]]
 
     # The colour boxes: the label names the box, the colour follows it on focus, on change and in
     # "where am I". Orca 48 also speaks the box's name, which Qt makes its current text, between the
