@@ -398,8 +398,8 @@ def text_questions(pid, name):
                 try:
                     said, start, end = getattr(text, f"getText{piece}Offset")(offset, kind)
                 except Exception as error:  # a time-out or an error from the bus
-                    problems.append(f"{question}: no answer ({error})")
-                    continue
+                    # A program that did not answer is likely to answer nothing more.
+                    return whole, problems + [f"{question}: no answer ({error})"]
                 if (start, end) != (-1, -1) and not (0 <= start <= end <= n and said == whole[start:end]):
                     problems.append(f"{question}: {said!r} over [{start}, {end}) of {whole!r}")
                 elif piece == "At" and 0 <= offset < n and start != -1:
@@ -435,7 +435,7 @@ def run(checks, session):
         checks.step(f"Ctrl+{name} held in the start date", lambda: hold_modifier("ctrl", name, 4), f"^{last}$")
     checks.step("Home in the start date", lambda: key("Home"), r"\w")
     shown, problems = text_questions(session.program.pid, "Start date")
-    checks.report.append(f"word and line questions at every offset of {shown!r}: {len(problems)} unanswered")
+    checks.report.append(f"word and line questions at every offset of {shown!r}: {len(problems)} wrong or unanswered")
     checks.failures += [f"the start date over the accessibility bus: {problem}" for problem in problems[:10]]
 
     # The colour boxes: the label names the box, the colour follows it on focus, on change and in
