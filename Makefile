@@ -111,6 +111,15 @@ bench: build
 	$(BUILD)/bench/kelvara_interaction_bench
 	bench/startup.sh $(BUILD)
 
+# A random run: RANDOM_SECONDS of seeded random keys, mouse and accessibility questions against the
+# sanitizer build, which must not crash, hang, report or leave a broken settings file. RANDOM_SEED
+# repeats a run. Too long for `make test`, and not part of it.
+RANDOM_SECONDS ?= 180
+RANDOM_SEED ?=
+.PHONY: random-run
+random-run: bootstrap-test
+	ASAN_BUILD=$(ASAN_BUILD) JOBS=$(JOBS) scripts/random-run.sh --seconds $(RANDOM_SECONDS) $(if $(RANDOM_SEED),--seed $(RANDOM_SEED))
+
 # `make install PREFIX=/usr DESTDIR=/tmp/root` stages the program, manual page, menu entry, icons and
 # metainfo.
 install: build
