@@ -118,12 +118,15 @@ echo "${features_off[*]}" >"$work/features"
 feature_args=()
 for f in "${features_off[@]}"; do feature_args+=("-DFEATURE_$f=OFF"); done
 say "configuring"
+# Qt's unity build compiles its sources in batches, each batch one translation unit: about 38
+# minutes of CPU time where one file at a time took about an hour. The result is the same Qt, so
+# the cache's stamp leaves it out.
 cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DINPUT_opengl=no \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DINPUT_opengl=no -DQT_UNITY_BUILD=ON \
   "${feature_args[@]}" \
   >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log" >&2; exit 1; }
 
