@@ -129,9 +129,12 @@ function(kelvara_add_qttest name)
     if(ARG_AT_150_PERCENT)
       list(APPEND environment "QT_SCALE_FACTOR=set:1.5")
     endif()
-    # The X11 platform's D-Bus connection keeps a buffer until exit, which LeakSanitizer reports.
+    # The X11 platform keeps D-Bus objects until exit, which LeakSanitizer reports. A suppression is
+    # matched against the allocation's stack, which the fast unwinder cuts short in Qt's libraries
+    # (built without frame pointers).
     list(APPEND environment QT_QPA_PLATFORM=set:xcb
-         LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp)
+         LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp
+         ASAN_OPTIONS=path_list_append:fast_unwind_on_malloc=0)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${environment}")
   else()
     add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)

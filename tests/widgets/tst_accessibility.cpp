@@ -368,7 +368,7 @@ void TestAccessibility::heldEventsAndANestedHold()
         passedEvents.clear();
     });
     {
-        const HeldAccessibleEvents hold(&held, QAccessible::TextCaretMoved);
+        const HeldAccessibleEvents hold(&held, QAccessible::DescriptionChanged);
         QVERIFY(hold.isHolding());
         {
             // Refused, in every build: before, it made every event go round the hold for ever.
@@ -376,14 +376,14 @@ void TestAccessibility::heldEventsAndANestedHold()
             const HeldAccessibleEvents nested(&other, QAccessible::Focus);
             QVERIFY(!nested.isHolding());
             send(&other, QAccessible::Focus);
-            send(&held, QAccessible::TextCaretMoved);
+            send(&held, QAccessible::DescriptionChanged);
         }
-        send(&held, QAccessible::TextCaretMoved);
+        send(&held, QAccessible::DescriptionChanged);
         send(&held, QAccessible::Focus);
     }
-    send(&held, QAccessible::TextCaretMoved);
+    send(&held, QAccessible::DescriptionChanged);
     const QList<QPair<QObject *, QAccessible::Event>> expected = {
-        {&other, QAccessible::Focus}, {&held, QAccessible::Focus}, {&held, QAccessible::TextCaretMoved}};
+        {&other, QAccessible::Focus}, {&held, QAccessible::Focus}, {&held, QAccessible::DescriptionChanged}};
     QCOMPARE(passedEvents, expected);
     QVERIFY(QAccessible::installUpdateHandler(recordEvent) == &recordEvent);
 }
