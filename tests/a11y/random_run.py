@@ -54,22 +54,10 @@ class Failure(Exception):
     """A fault of the program: the run stops and reports it."""
 
 
-def accessibility_bus_address():
-    """The accessibility bus's address, asked of the session bus, which starts it on demand."""
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        return None
-    try:
-        reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                               capture_output=True, text=True, timeout=WAIT)
-    except (OSError, subprocess.TimeoutExpired):
-        return None
-    return reply.stdout if reply.returncode == 0 and "unix:" in reply.stdout else None
+import atspibus  # noqa: E402
 
-
-if __name__ == "__main__" and accessibility_bus_address() is None:
-    print("SKIP: the accessibility bus (at-spi2-core) cannot start in this session", file=sys.stderr)
-    sys.exit(SKIP)
+if __name__ == "__main__":
+    atspibus.require()
 
 import pyatspi  # noqa: E402  (needs the bus that was just checked)
 from gi.repository import Atspi, GLib  # noqa: E402

@@ -3,7 +3,8 @@
 through the accessibility bus, as a screen reader does: the role, name and value of every control,
 the status bar's panels after the mouse moves over the chart, the focus along the tab order with
 the Tab key, the period dialog and its message boxes. Compares screenshots of each focusable
-control with and without the focus.
+control with and without the focus. Names, roles, descriptions and the tab order are those of the
+table the Windows test checks too (tests/screenreader.py).
 
 Runs inside a D-Bus session (dbus-run-session) and on a private X server (scripts/with-xvfb.sh).
 Exits with 77 when the accessibility bus cannot start there."""
@@ -35,28 +36,17 @@ def fail(message, code=1):
     sys.exit(code)
 
 
-def accessibility_bus_address():
-    """The accessibility bus's address, asked of the session bus, which starts it on demand."""
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        return None
-    try:
-        reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                               capture_output=True, text=True, timeout=WAIT)
-    except (OSError, subprocess.TimeoutExpired):
-        return None
-    return reply.stdout if reply.returncode == 0 and "unix:" in reply.stdout else None
+import atspibus  # noqa: E402
 
-
-if accessibility_bus_address() is None:
-    print("SKIP: the accessibility bus (at-spi2-core) cannot start in this session", file=sys.stderr)
-    sys.exit(SKIP)
+atspibus.require()
 
 import pyatspi  # noqa: E402  (needs the bus that was just checked)
 from gi.repository import GLib  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import programinfo  # noqa: E402
+import screenreader  # noqa: E402
+from screenreader import DIALOG, MAIN  # noqa: E402
 
 
 def pump():
@@ -256,14 +246,63 @@ def describe(node):
 
 
 def find_control(parent, role, name):
-    """A child of parent in that role, named so or labelled so (a colour box on Linux is named by
-    its current colour and labelled by the caption above it)."""
+    """A child of parent in that role (a role of the shared table), named so or labelled so (a
+    colour box on Linux is named by its current colour and labelled by the caption above it)."""
+    atspi_role = atspi_role_of(role)
+
     def find():
         for node in children(parent):
-            if node.getRole() == role and (node.name == name or name in labelled_by(node)):
+            if node.getRole() == atspi_role and (node.name == name or name in labelled_by(node)):
                 return node
         return None
-    return wait_for(f"the control {name!r}", find)
+    return wait_for(f"the control {name!r} ({role})", find)
+
+
+def atspi_role_of(role):
+    """The AT-SPI role of a role of the shared table."""
+    return getattr(pyatspi, screenreader.ROLES[role][screenreader.ATSPI])
+
+
+def long_date(today):
+    """The table's "{day:N}" as the program writes it in the C locale (Qt's long date format)."""
+    def day(offset):
+        d = today + datetime.timedelta(days=offset)
+        return f"{d:%A}, {d.day} {d:%B %Y}"
+    return day
+
+
+def find_table_controls(parent, window):
+    """The window's controls of the shared table, found by role and name: {object name: node}."""
+    return {c.object: find_control(parent, c.role, c.name) for c in window.controls}
+
+
+def check_descriptions(checks, controls, window, day):
+    for c in window.controls:
+        expected = screenreader.text(c.description, TITLE, day)
+        checks.true(f"{c.object}'s description {controls[c.object].description!r}, expected {expected!r}",
+                    screenreader.matches(expected, controls[c.object].description))
+
+
+def focus_on(label, node):
+    """Tab until node has the focus, going round the window at most once."""
+    for _ in range(len(MAIN.controls) + 1):
+        if has_state(node, pyatspi.STATE_FOCUSED):
+            return
+        key("Tab")
+        time.sleep(0.1)
+    wait_for(f"the focus on {label}", lambda: has_state(node, pyatspi.STATE_FOCUSED))
+
+
+def check_key_changes(checks, controls, day):
+    """Each change of the shared table reads its new state in the control's description."""
+    for focused, press, read, description in screenreader.KEY_CHANGES:
+        focus_on(focused, controls[focused])
+        expected = screenreader.text(description, TITLE, day)
+        node = controls[read]
+        key(press)
+        wait_for(f"{read}'s description {expected!r} after {press}",
+                 lambda: screenreader.matches(expected, node.description))
+        checks.table.append(f"  after {press} on {focused}: {read} describes {node.description!r}")
 
 
 def settled_screenshots():
@@ -320,25 +359,12 @@ def check_focus_looks(checks, top, order, shots, framed):
 
 
 def run(checks, program, scale):
-    window = program.window(pyatspi.ROLE_FRAME, TITLE)
-    r = pyatspi
-    controls = {
-        "DateTimePicker1": find_control(window, r.ROLE_SPIN_BUTTON, "Start date"),
-        "DateTimePicker2": find_control(window, r.ROLE_SPIN_BUTTON, "Current date"),
-        "ColorBox1": find_control(window, r.ROLE_COMBO_BOX, "Physical biorythm color"),
-        "ColorBox2": find_control(window, r.ROLE_COMBO_BOX, "Emotional biorythm color"),
-        "ColorBox3": find_control(window, r.ROLE_COMBO_BOX, "Intellectual biorythm color"),
-        "Button2": find_control(window, r.ROLE_PUSH_BUTTON, "Apply and redraw"),
-        "ColorBox4": find_control(window, r.ROLE_COMBO_BOX, "Background color"),
-        "BitBtn1": find_control(window, r.ROLE_PUSH_BUTTON, "Quit"),
-        "TrackBar1": find_control(window, r.ROLE_SLIDER, "Unit height"),
-        "TrackBar2": find_control(window, r.ROLE_SLIDER, "Day width"),
-        "ScrollBar1": find_control(window, r.ROLE_SCROLL_BAR, "Day offset"),
-        "ColorBox5": find_control(window, r.ROLE_COMBO_BOX, "Summary biorythm color"),
-        "Button1": find_control(window, r.ROLE_PUSH_BUTTON, "Change period values"),
-    }
-    chart = find_control(window, r.ROLE_IMAGE, "Chart")
-    status = wait_for("the status bar", lambda: [n for n in children(window) if n.getRole() == r.ROLE_STATUS_BAR][0])
+    window = program.window(atspi_role_of(MAIN.role), TITLE)
+    checks.equal("main window's role", window.getRole(), atspi_role_of(MAIN.role))
+    found = find_table_controls(window, MAIN)
+    controls = {c.object: found[c.object] for c in screenreader.controls_in_tab_order(MAIN)}
+    chart = found["Image1"]
+    status = found["StatusBar1"]
 
     # What every control reads at start.
     checks.table.append(f"Form1 | {describe(window)}")
@@ -348,14 +374,15 @@ def run(checks, program, scale):
     for label in ["DateTimePicker1", "DateTimePicker2"]:
         checks.true(f"{label} offers a number for its date", "Value" not in controls[label].get_interfaces())
     today = datetime.datetime.strptime(text_of(controls["DateTimePicker2"]), "%d %b %Y").date()
-    for label, colour in [("ColorBox1", "Yellow"), ("ColorBox2", "Red"), ("ColorBox3", "Lime"),
-                          ("ColorBox4", "Black"), ("ColorBox5", "White")]:
-        checks.equal(f"{label}'s colour", controls[label].name, colour)
+    day = long_date(today)
+    check_descriptions(checks, found, MAIN, day)
+    for c in MAIN.controls:
+        if c.role == "colour list":
+            checks.equal(f"{c.object}'s name, its colour", controls[c.object].name, c.description)
     checks.equal("TrackBar1's value", value_of(controls["TrackBar1"]), (22, 2, 22))
     checks.equal("TrackBar2's value", value_of(controls["TrackBar2"]), (2, 2, 22))
     checks.equal("ScrollBar1's value", value_of(controls["ScrollBar1"]), (0, -100, 100))
     checks.table.append(f"Image1 | {describe(chart)} | description {chart.description!r}")
-    checks.equal("chart's description at start", chart.description, "")
     panels = children(status)
     checks.table.append(f"StatusBar1 | {describe(status)}")
     for i, panel in enumerate(panels):
@@ -377,13 +404,14 @@ def run(checks, program, scale):
     pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
     cx, cy, _, _ = top.rect(chart)
     origin = CHART[2] // 2  # the centre column at the design size; one day is 6 pixels wide at start
-    readings = [(0, "0 days before", 0), (13, "2 days after", 2), (-6, "1 days before", -2)]
-    for dx, days, shown in readings:
-        x, y = cx + origin + dx, cy + 100
+    distances = {0: "0 days before", 2: "2 days after", -2: "1 days before"}
+    for dx, shown in screenreader.MOUSE_DAYS:
+        days = distances[shown]
+        x, y = cx + origin + dx, cy + screenreader.MOUSE_ROW
         before = panels[0].name
         xdotool("mousemove", x, y)
         date = today + datetime.timedelta(days=shown)
-        expected = [f"{origin + dx},100", days, f"Mouse cursor at {date.day} {date:%b %Y}"]
+        expected = [f"{origin + dx},{screenreader.MOUSE_ROW}", days, f"Mouse cursor at {date.day} {date:%b %Y}"]
         if scale == 1:
             wait_for(f"the read-out {expected}", lambda: [p.name for p in panels] == expected)
         else:
@@ -394,14 +422,18 @@ def run(checks, program, scale):
                      and panels[2].name.startswith("Mouse cursor at "))
         if scale == 1:
             checks.true(f"chart's description {chart.description!r} reads the day under the mouse",
-                        chart.description.startswith(f"{date:%A}, {date.day} {date:%B %Y}: physical ")
-                        and " sum " in chart.description)
+                        chart.description.startswith(f"{day(shown)}: physical ") and " sum " in chart.description)
         checks.table.append(f"  mouse at chart pixel ({origin + dx}, 100): panels {[p.name for p in panels]}, "
                             f"chart description {chart.description!r}")
     pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")
     for i, panel in enumerate(panels):
         checks.true(f"panel {i} sent no name change", any(source == panel for source in renamed))
     xdotool("mousemove", 1, 1)
+
+    # The scroll bar's and a colour box's changes read in their descriptions; the focus then goes
+    # round to the start date again.
+    check_key_changes(checks, controls, day)
+    focus_on("DateTimePicker1", controls["DateTimePicker1"])
 
     # A new date in a picker reaches a screen reader as its text changing. Up raises the day, the
     # field that has the cursor when Tab brings the focus in; Down puts it back.
@@ -417,7 +449,7 @@ def run(checks, program, scale):
     pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
     checks.table.append(f"  DateTimePicker1 after Up and Down: {text_of(picker)!r}")
 
-    read_dialog(checks, program, window, top)
+    read_dialog(checks, program, window, top, day)
 
     # Quit, pressed the way a screen reader presses a button, ends the program normally.
     quit_button = controls["BitBtn1"]
@@ -439,22 +471,17 @@ def find_box(program, text):
     return wait_for(f"a message box saying {text!r}", find)
 
 
-def read_dialog(checks, program, main_window, top):
+def read_dialog(checks, program, main_window, top, day):
     # Shift+Tab from the first control goes back to "Change period values"; Space presses it.
     key("shift+Tab")
-    button = find_control(main_window, pyatspi.ROLE_PUSH_BUTTON, "Change period values")
+    button = find_control(main_window, "button", "Change period values")
     wait_for("the focus on Button1 after Shift+Tab", lambda: has_state(button, pyatspi.STATE_FOCUSED))
     key("space")
-    dialog = program.window(pyatspi.ROLE_DIALOG, "Changing values")
-    r = pyatspi
-    controls = {
-        "BitBtn1": find_control(dialog, r.ROLE_PUSH_BUTTON, "OK"),
-        "BitBtn2": find_control(dialog, r.ROLE_PUSH_BUTTON, "Cancel"),
-        "MaskEdit1": find_control(dialog, r.ROLE_TEXT, "Physical activity period"),
-        "MaskEdit2": find_control(dialog, r.ROLE_TEXT, "Emotional activity period"),
-        "MaskEdit3": find_control(dialog, r.ROLE_TEXT, "Intellectual activity period"),
-        "Button1": find_control(dialog, r.ROLE_PUSH_BUTTON, "Use default values"),
-    }
+    dialog = program.window(atspi_role_of(DIALOG.role), DIALOG.name)
+    checks.equal("dialog's role", dialog.getRole(), atspi_role_of(DIALOG.role))
+    found = find_table_controls(dialog, DIALOG)
+    check_descriptions(checks, found, DIALOG, day)
+    controls = {c.object: found[c.object] for c in screenreader.controls_in_tab_order(DIALOG)}
     checks.table.append(f"Form2 | {describe(dialog)}")
     for label, node in controls.items():
         checks.table.append(f"Form2.{label} | {describe(node)}")
@@ -462,7 +489,7 @@ def read_dialog(checks, program, main_window, top):
         checks.equal(f"{label}'s text", text_of(controls[label]), text)
     order = list(controls.items())
     shots = walk_focus(checks, order)
-    check_focus_looks(checks, TopLevel("Changing values", top.scale), order, shots, [])
+    check_focus_looks(checks, TopLevel(DIALOG.name, top.scale), order, shots, [])
 
     # A field with an empty last position: Enter presses OK, which cannot read it.
     field = controls["MaskEdit1"]
@@ -473,13 +500,13 @@ def read_dialog(checks, program, main_window, top):
     key("BackSpace")
     wait_for("the physical period 23.688_", lambda: text_of(field).startswith("23.688") and text_of(field) != "23.6884")
     key("Return")
-    box, part = find_box(program, "Wrong input. Please check numbers")
+    box, part = find_box(program, screenreader.MESSAGES[0][1])
     checks.table.append(f"plain message | {describe(box)} | text read from {describe(part)}")
     key("Return")
     wait_for("the plain message to close", lambda: not has_state(box, pyatspi.STATE_SHOWING))
     # Leaving the edited field with an empty position is refused with the error report.
     key("Tab")
-    box, part = find_box(program, "Invalid input value.  Use escape key to abandon changes.")
+    box, part = find_box(program, screenreader.MESSAGES[1][1])
     checks.table.append(f"error report | {describe(box)} | text read from {describe(part)}")
     key("Return")
     wait_for("the error report to close", lambda: not has_state(box, pyatspi.STATE_SHOWING))
