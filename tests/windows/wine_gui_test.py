@@ -263,15 +263,23 @@ class NativeProgram:
 
 def run_windows_program(prefix, display, exe, scale=1):
     """Starts exe, returns (chart, window, process) once its main window shows."""
-    process = prefix.start([exe])
-    try:
-        window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara', scale),
-                          timeout=120)
-    except Failure as failure:
-        raise Failure('%s (program %s; its windows: %r)' % (
-            failure, 'running' if process.poll() is None else 'ended with %s' % process.returncode,
-            display.windows('^Kelvara')))
-    return chart_of(display, window, scale), window, process
+    # Seen once in about ten runs, on two busy cores: the program runs, but no window of it
+    # ever shows. It is said, and the program is started once more in the same prefix.
+    for attempt in (1, 2):
+        process = prefix.start([exe])
+        try:
+            window = wait_for('the Windows program\'s window', lambda: main_window(display, '^Kelvara', scale),
+                              timeout=60 * attempt)
+        except Failure as failure:
+            found = (failure, 'running' if process.poll() is None else 'ended with %s' % process.returncode,
+                     display.windows('^Kelvara'))
+            if attempt == 2 or process.poll() is not None:
+                raise Failure('%s (program %s; its windows: %r)' % found)
+            log('%s (program %s; its windows: %r): starting it once more' % found)
+            subprocess.run([WINESERVER, '-k'], env=prefix.env(), timeout=60)
+            process.wait(timeout=60)
+            continue
+        return chart_of(display, window, scale), window, process
 
 
 def check_titles(display, window):
