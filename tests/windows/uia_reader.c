@@ -225,10 +225,10 @@ static const struct
     {"Escape", VK_ESCAPE},  {"space", VK_SPACE},   {"BackSpace", VK_BACK},
 };
 
-static int press(const char *spec)
+static int press(const char *pressed)
 {
-    BOOL shift = strncmp(spec, "shift+", 6) == 0;
-    const char *name = shift ? spec + 6 : spec;
+    BOOL shift = strncmp(pressed, "shift+", 6) == 0;
+    const char *name = shift ? pressed + 6 : pressed;
     WORD key = 0;
     for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
         if (strcmp(keys[i].name, name) == 0)
