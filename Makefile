@@ -23,7 +23,7 @@ DEBIAN13_BUILD = $(if $(OLD_DEBIAN),build-debian13,$(BUILD))
 IN_DEBIAN13 = $(DEBIAN13) $(MAKE) --no-print-directory BUILD=$(DEBIAN13_BUILD)
 
 .PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows test-debian13 \
-        test-native debian13-in-background windows windows-here test-windows-here fuzz bench install package clean
+        test-native windows-in-background windows windows-here test-windows-here fuzz bench install package clean
 
 all: build
 
@@ -52,22 +52,25 @@ build-test: bootstrap-test $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: $(if $(OLD_DEBIAN),debian13-in-background) build-test test-asan $(if $(OLD_DEBIAN),test-debian13,test-windows) \
-      test-native
+# The Windows suite comes last: it waits for Qt for Windows, which compiles in the background on a
+# first run.
+test: windows-in-background build-test test-asan test-native $(if $(OLD_DEBIAN),test-debian13,test-windows)
 
 # The suite of the build in $(BUILD) as it is.
 test-native:
 	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The Debian 13 system made ready while the host builds; a failure shows again, in full, when
-# test-debian13 asks for the system.
-debian13-in-background: bootstrap-test
-	@$(DEBIAN13) --prepare </dev/null >/dev/null 2>&1 &
+# Qt for Windows, and on Debian 12 the Debian 13 system it is built in, made ready while the host
+# builds and tests: making the system mostly waits on downloads, and Qt compiles at the lowest
+# priority, on the cores the host leaves idle. Both are once per machine; a failure shows again, in
+# full, when the Windows build asks for them.
+windows-in-background: bootstrap-test
+	@($(DEBIAN13) --prepare && $(DEBIAN13) nice -n 19 scripts/build-qt-windows.sh) </dev/null >/dev/null 2>&1 &
 
-# On Debian 12: the Windows suite and the native one, in the Debian 13 system.
+# On Debian 12: the native suite and the Windows one, in the Debian 13 system.
 test-debian13:
-	$(IN_DEBIAN13) test-windows-here build-test test-native
+	$(IN_DEBIAN13) build-test test-native test-windows-here
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, unoptimised with
 # assertions on.

@@ -66,7 +66,8 @@ check_prefix() {
 
 mkdir -p "$cache"
 exec 9>"$cache/qt-windows.lock"
-flock 9 # one build at a time; a second caller waits and then finds the cache complete
+# One build at a time; a second caller waits and then finds the cache complete.
+flock -n 9 || { say "waiting for the build of Qt for Windows under way (its log: $work/build.log)"; flock 9; }
 
 if check_prefix 2>/dev/null; then
   echo "$prefix"
