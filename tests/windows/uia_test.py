@@ -29,7 +29,7 @@ sys.path.insert(0, here)
 import programinfo  # noqa: E402
 import screenreader  # noqa: E402
 from screenreader import DIALOG, MAIN, UIA  # noqa: E402
-from wine_gui_test import WINE, WINESERVER, Display, Failure, Prefix, log, wait_for  # noqa: E402
+from wine_gui_test import WINE, WINESERVER, Display, Failure, Prefix, cannot_run, log, wait_for  # noqa: E402
 
 TITLE = None
 CHART = None  # the chart's rectangle in the window at 96 dpi (left, top, width, height)
@@ -179,7 +179,8 @@ class Focus:
         self.current = None
 
     def expect(self, what, name):
-        """Waits for a focus-changed event naming the control name; events for others before it fail."""
+        """Waits for a focus-changed event naming the control name, passing over events for others:
+        a Tab that goes elsewhere fails here when the event never comes."""
         deadline = time.monotonic() + WAIT
         while True:
             try:
@@ -199,24 +200,31 @@ class Focus:
                 return
             self.current = object_of(json.loads(line.split(' ', 2)[2]))
 
-    def tab_to(self, name, limit=20):
+    def tab_to(self, hwnd, name, limit=20):
+        """Presses Tab until the control name in the window has the focus. This only brings the
+        focus there (walk_tab_order checks the events): where no event comes within a few seconds,
+        as Wine under load sometimes has it, the window's tree says where the focus is."""
         self.drain()
         for _ in range(limit):
             if self.current == name:
                 return
             self.reader.ask('key Tab')
             try:
-                line = self.reader.events.get(timeout=WAIT)
+                line = self.reader.events.get(timeout=5)
+                self.current = object_of(json.loads(line.split(' ', 2)[2]))
             except queue.Empty:
-                raise Failure('no focus-changed event after Tab (focus on %s)' % self.current)
-            self.current = object_of(json.loads(line.split(' ', 2)[2]))
+                focused = [object_of(e) for d, e in self.reader.tree(hwnd) if d == 1 and e['focused']]
+                log('  no focus-changed event within 5 s of Tab from %s; the tree has the focus on %s' %
+                    (self.current, focused or 'nothing'))
+                self.current = focused[0] if focused else None
+                self.drain()  # an event that comes late says the same
         raise Failure('Tab never brought the focus to %s' % name)
 
 
-def walk_tab_order(checks, reader, focus, window):
+def walk_tab_order(checks, reader, focus, hwnd, window):
     """Tab once round the window: each focus-changed event names the next control of the table."""
     order = [c.object for c in screenreader.controls_in_tab_order(window)]
-    focus.tab_to(order[0])
+    focus.tab_to(hwnd, order[0])
     for name in order[1:] + order[:1]:
         reader.ask('key Tab')
         e = focus.expect('after Tab in %s' % window.object, name)
@@ -254,7 +262,7 @@ def check_chart(checks, reader, hwnd, day, chart_box):
 
 def check_key_changes(reader, hwnd, focus, day):
     for focused, press, read, description in screenreader.KEY_CHANGES:
-        focus.tab_to(focused)
+        focus.tab_to(hwnd, focused)
         reader.ask('key ' + press)
         expected = screenreader.text(description, TITLE, day)
         # The whole tree, read while the program redraws the chart, must not keep it from answering.
@@ -267,7 +275,7 @@ def check_key_changes(reader, hwnd, focus, day):
 
 def check_messages(checks, reader, main, dialog, focus):
     """The period dialog's two message boxes: each a window whose element reads its text."""
-    focus.tab_to('MaskEdit1')
+    focus.tab_to(dialog, 'MaskEdit1')
     for press in ('End', 'BackSpace'):
         reader.ask('key ' + press)
     # Return presses OK, which cannot read the field; Tab out of the field is refused.
@@ -299,11 +307,11 @@ def run(checks, prefix, exe, reader_exe):
         reader.ask('focusevents ' + main)
         reader.ask('foreground ' + main)
         focus = Focus(reader)
-        walk_tab_order(checks, reader, focus, MAIN)
+        walk_tab_order(checks, reader, focus, main, MAIN)
         check_chart(checks, reader, main, day, found['Image1']['box'])
         check_key_changes(reader, main, focus, day)
 
-        focus.tab_to('Button1')
+        focus.tab_to(main, 'Button1')
         reader.ask('key space')
         dialog = top_level(reader, DIALOG.name)
         reader.ask('focusevents ' + dialog)
@@ -313,14 +321,14 @@ def run(checks, prefix, exe, reader_exe):
         reader.tree(main)
         answering(reader, main)
         answering(reader, dialog)
-        walk_tab_order(checks, reader, focus, DIALOG)
+        walk_tab_order(checks, reader, focus, dialog, DIALOG)
         check_messages(checks, reader, main, dialog, focus)
 
         # The whole tree again after all that, and the program still answering; the chart still
         # describes the last day the mouse was over.
         check_window(checks, reader, main, MAIN, day, unchecked=('Image1',))
         answering(reader, main)
-        focus.tab_to('BitBtn1')
+        focus.tab_to(main, 'BitBtn1')
         reader.ask('key space')
         process.wait(timeout=WAIT)
         checks.equal('exit code after Quit', process.returncode, 0)
@@ -339,17 +347,9 @@ def main():
     global TITLE, CHART
     TITLE, rows = programinfo.read(os.path.dirname(args.geometry))
     CHART = rows['chart']
-    for tool in ('Xvfb',):
-        if not shutil.which(tool):
-            print('skipped: %s is not installed' % tool)
-            return 77
-    if not WINE:
-        print('skipped: Wine is not installed')
-        return 77
-    for needed in (args.zip, args.reader):
-        if not os.path.exists(needed):
-            print('missing %s: run make windows first' % needed)
-            return 1
+    refused = cannot_run(('Xvfb',), (args.zip, args.reader))
+    if refused is not None:
+        return refused
 
     folder = tempfile.mkdtemp(prefix='kelvara-uia-')
     display = Display()

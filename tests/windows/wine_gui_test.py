@@ -441,6 +441,23 @@ def test_installer(args, folder, display):
     log('silent uninstall: the program\'s files, folder, entry and shortcut are gone; the settings key is kept')
 
 
+def cannot_run(tools, files):
+    """The exit status when a tool or a built file is missing, after saying which: 77 (skipped) for
+    a tool, 1 for a file; None when all are there. A file given as None is not needed."""
+    for tool in tools:
+        if not shutil.which(tool):
+            print('skipped: %s is not installed' % tool)
+            return 77
+    if not WINE:
+        print('skipped: Wine is not installed')
+        return 77
+    for needed in files:
+        if needed and not os.path.exists(needed):
+            print('missing %s: run make windows first' % needed)
+            return 1
+    return None
+
+
 def read_geometry(path):
     global CLIENT, CHART, QUIT_BUTTON, PERIODS_BUTTON, TITLE
     TITLE, rows = programinfo.read(os.path.dirname(path))
@@ -461,17 +478,9 @@ def main():
     parser.add_argument('--setup')
     args = parser.parse_args()
     read_geometry(args.geometry)
-    for tool in ('Xvfb', 'xdotool', 'xwininfo', 'import'):
-        if not shutil.which(tool):
-            print('skipped: %s is not installed' % tool)
-            return 77
-    if not WINE:
-        print('skipped: Wine is not installed')
-        return 77
-    for needed in (args.zip, args.native, args.setup):
-        if needed and not os.path.exists(needed):
-            print('missing %s: run make windows first' % needed)
-            return 1
+    refused = cannot_run(('Xvfb', 'xdotool', 'xwininfo', 'import'), (args.zip, args.native, args.setup))
+    if refused is not None:
+        return refused
 
     folder = tempfile.mkdtemp(prefix='kelvara-wine-')
     display = Display()
