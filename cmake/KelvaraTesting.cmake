@@ -123,7 +123,9 @@ function(kelvara_add_qttest name)
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER}
               ${PROJECT_SOURCE_DIR}/tests/windows/wine-qttest.sh ${prefix} $<TARGET_FILE:${name}>)
     list(APPEND environment KELVARA_WINE_DISPLAY=set:1 KELVARA_WINE_DLL_DIRS=set:${KELVARA_WINE_DLL_DIRS})
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop ENVIRONMENT_MODIFICATION "${environment}")
+    # COST: started first, one after the other, they keep one core busy from the start while the
+    # program tests (tests/windows) take turns on the other.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop COST 100 ENVIRONMENT_MODIFICATION "${environment}")
   elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     if(ARG_AT_150_PERCENT)

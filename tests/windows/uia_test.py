@@ -261,13 +261,21 @@ def check_chart(checks, reader, hwnd, day, chart_box):
 
 
 def check_key_changes(reader, hwnd, focus, day):
+    walked = set()
     for focused, press, read, description in screenreader.KEY_CHANGES:
         focus.tab_to(hwnd, focused)
         reader.ask('key ' + press)
         expected = screenreader.text(description, TITLE, day)
-        # The whole tree, read while the program redraws the chart, must not keep it from answering.
+        # The whole tree, read while the program redraws the chart or changes a colour, must not
+        # keep it from answering. A walk takes seconds under Wine: once per control is enough, and
+        # later changes read the control alone.
+        if read in walked:
+            elements = lambda: reader.read(hwnd, read)[:1]  # noqa: E731
+        else:
+            walked.add(read)
+            elements = lambda: [(d, e) for d, e in reader.tree(hwnd) if d == 1]  # noqa: E731
         e = wait_for('%s to read %r after %s' % (read, expected, press), lambda: [
-            e for d, e in reader.tree(hwnd) if d == 1 and object_of(e) == read
+            e for d, e in elements() if object_of(e) == read
             and screenreader.matches(expected, e['description'])], timeout=WAIT, interval=0.1)[0]
         log('  after %s on %s: %s describes %r' % (press, focused, read, e['description']))
         answering(reader, hwnd)
