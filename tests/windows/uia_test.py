@@ -171,6 +171,11 @@ def answering(reader, hwnd):
     reader.ask('answer ' + hwnd)
 
 
+def event_element(line):
+    """The element of an event line of the reader: "event focus {...}"."""
+    return json.loads(line.split(' ', 2)[2])
+
+
 class Focus:
     """The focus-changed events, and where the last one put the focus."""
 
@@ -187,7 +192,7 @@ class Focus:
                 line = self.reader.events.get(timeout=max(0.0, deadline - time.monotonic()))
             except queue.Empty:
                 raise Failure('no focus-changed event for %s %s (the last went to %s)' % (name, what, self.current))
-            e = json.loads(line.split(' ', 2)[2])
+            e = event_element(line)
             self.current = object_of(e)
             if self.current == name:
                 return e
@@ -198,7 +203,7 @@ class Focus:
                 line = self.reader.events.get(timeout=0.5)
             except queue.Empty:
                 return
-            self.current = object_of(json.loads(line.split(' ', 2)[2]))
+            self.current = object_of(event_element(line))
 
     def tab_to(self, hwnd, name, limit=20):
         """Presses Tab until the control name in the window has the focus. This only brings the
@@ -211,7 +216,7 @@ class Focus:
             self.reader.ask('key Tab')
             try:
                 line = self.reader.events.get(timeout=5)
-                self.current = object_of(json.loads(line.split(' ', 2)[2]))
+                self.current = object_of(event_element(line))
             except queue.Empty:
                 focused = [object_of(e) for d, e in self.reader.tree(hwnd) if d == 1 and e['focused']]
                 log('  no focus-changed event within 5 s of Tab from %s; the tree has the focus on %s' %
