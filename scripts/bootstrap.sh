@@ -35,7 +35,7 @@ for use in "$@"; do
         "${windows[@]}"
         desktop-file-utils appstream dpkg-dev file lintian clang-format locales
         "${fuzzing[@]}"
-        dbus at-spi2-core python3-pyatspi
+        dbus at-spi2-core python3-pyatspi gir1.2-gtk-3.0
         orca speech-dispatcher speech-dispatcher-espeak-ng openbox
       )
       ;;

@@ -41,7 +41,10 @@ import atspibus  # noqa: E402
 atspibus.require()
 
 import pyatspi  # noqa: E402  (needs the bus that was just checked)
-from gi.repository import GLib  # noqa: E402
+import gi  # noqa: E402
+
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import programinfo  # noqa: E402
@@ -171,12 +174,13 @@ def key(name):
 
 
 def screenshot():
-    """The whole screen as rows of RGB bytes."""
-    out = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
-                         capture_output=True, check=True, timeout=WAIT).stdout
-    size = subprocess.run(["xdpyinfo"], capture_output=True, text=True, check=True, timeout=WAIT).stdout
-    width = int(size.split("dimensions:")[1].split("x")[0])
-    return out, width
+    """The whole screen as rows of RGB bytes, and the length of a row in pixels. Read in this
+    process: a tool started per shot costs more than the settling time between shots."""
+    root = Gdk.get_default_root_window()
+    shot = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+    if shot is None or shot.get_n_channels() != 3 or shot.get_rowstride() % 3:
+        fail("the screen could not be read as rows of RGB pixels")
+    return shot.get_pixels(), shot.get_rowstride() // 3
 
 
 def differences(first, second, rect):
