@@ -5,6 +5,9 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
+# The native suites run one test more than there are cores: their screen-reader tests spend most of
+# their time waiting on the accessibility bus and on the screen reader.
+TEST_JOBS  ?= $(shell echo $$(($(JOBS) + 1)))
 PREFIX     ?= /usr/local
 PACKAGE_BUILD ?= build-package
 CMAKE_FLAGS = -G Ninja
@@ -59,7 +62,7 @@ test: windows-in-background build-test test-asan test-native $(if $(OLD_DEBIAN),
 # The suite of the build in $(BUILD) as it is.
 test-native:
 	@echo "== The native suite on $$(. /etc/os-release && echo "$$PRETTY_NAME")"
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Qt for Windows, and on Debian 12 the Debian 13 system it is built in, made ready while the host
 # builds and tests: making the system mostly waits on downloads, and Qt compiles at the lowest
@@ -76,7 +79,7 @@ test-debian13:
 # assertions on.
 test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Kelvara for Windows: Qt for Windows built once per machine (the README says how long), the program
 # cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
