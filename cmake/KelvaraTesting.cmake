@@ -37,22 +37,15 @@ function(kelvara_test_code_at_o1 target)
   endif()
 endfunction()
 
-# Reading Qt's widget and test headers is most of a window test's compile, so the window tests of a
-# folder share one precompiled header, made by a target of its own: GCC refuses a precompiled header
-# made with a macro that the reader lacks, so it is made with no test's own definitions. One per
-# folder, because Qt Test's compile definitions name the folder.
+# The window tests of a folder share one precompiled header of Qt's widget and test headers: one
+# per folder, because Qt Test's compile definitions name the folder.
 function(kelvara_share_qttest_pch target)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(MAKE_C_IDENTIFIER "kelvara_qttest_pch_${folder}" donor)
   if(NOT TARGET ${donor})
-    set(source ${CMAKE_CURRENT_BINARY_DIR}/${donor}.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "// Only the precompiled header is made here.\n")
-    add_library(${donor} OBJECT ${source})
-    set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    target_link_libraries(${donor} PRIVATE Qt6::Test Qt6::Widgets)
+    kelvara_add_pch_donor(${donor} LIBS Qt6::Test Qt6::Widgets
+                          HEADERS <QTest> <QSignalSpy> <QApplication> <QPushButton> <QLabel>)
     kelvara_test_code_at_o1(${donor})
-    # Single headers: Qt's module headers name the headers of features that Qt for Windows leaves out.
-    target_precompile_headers(${donor} PRIVATE <QTest> <QSignalSpy> <QApplication> <QPushButton> <QLabel>)
   endif()
   target_precompile_headers(${target} REUSE_FROM ${donor})
   # Each test includes its own moc output, which leaves the target's moc compilation empty: the
@@ -75,6 +68,20 @@ function(kelvara_add_gtest name)
   # No Qt objects of their own: Qt's code generators would only scan them.
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   kelvara_test_code_at_o1(${name})
+  # GoogleTest's header is most of a core test file's compile. Qt asks the code that uses it for
+  # -fPIC, and GCC refuses a precompiled header made with other code generation: every core test
+  # and the header are made with it, whether the test uses Qt or not.
+  if(NOT TARGET kelvara_gtest_pch)
+    kelvara_add_pch_donor(kelvara_gtest_pch LIBS GTest::gtest HEADERS <gtest/gtest.h>)
+    kelvara_test_code_at_o1(kelvara_gtest_pch)
+    if(NOT WIN32)
+      target_compile_options(kelvara_gtest_pch PRIVATE -fPIC)
+    endif()
+  endif()
+  target_precompile_headers(${name} REUSE_FROM kelvara_gtest_pch)
+  if(NOT WIN32)
+    target_compile_options(${name} PRIVATE -fPIC)
+  endif()
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     # Under Wine the program runs once as a whole: a start per case would cost more than the cases.
     target_link_options(${name} PRIVATE -static) # runs under Wine with no DLLs beside it
