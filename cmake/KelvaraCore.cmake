@@ -5,7 +5,7 @@
 get_filename_component(kelvara_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 add_library(kelvara_core STATIC)
 target_include_directories(kelvara_core PUBLIC ${kelvara_root})
-set_target_properties(kelvara_core PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+set_target_properties(kelvara_core PROPERTIES AUTOMOC OFF)
 foreach(core_folder base chart periods settings)
   add_subdirectory(${kelvara_root}/${core_folder} ${PROJECT_BINARY_DIR}/${core_folder})
 endforeach()

@@ -5,7 +5,7 @@ if(CMAKE_CROSSCOMPILING)
   set(KELVARA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(${KELVARA_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  set_target_properties(gtest gtest_main PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set_target_properties(gtest gtest_main PROPERTIES AUTOMOC OFF)
   if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
@@ -66,7 +66,7 @@ function(kelvara_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # No Qt objects of their own: Qt's code generators would only scan them.
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   kelvara_test_code_at_o1(${name})
   # GoogleTest's header is most of a core test file's compile. Qt asks the code that uses it for
   # -fPIC, and GCC refuses a precompiled header made with other code generation: every core test
