@@ -81,7 +81,7 @@ test-asan: bootstrap-test $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
-# Kelvara for Windows: Qt for Windows built once per machine (the README says how long), the program
+# Kelvara for Windows: Qt for Windows built once per machine (docs/building.md says how long), the program
 # cross-built with mingw-w64, a zip and an installer in $(WINDOWS_BUILD).
 windows:
 	$(IN_DEBIAN13) windows-here
