@@ -18,18 +18,26 @@ namespace {
 
 struct Hold
 {
-    QObject *source = nullptr;
-    QAccessible::Event type = QAccessible::InvalidEvent;
+    const HeldAccessibleEvents *by;
+    QObject *source;
+    QAccessible::Event type;
+};
+
+// The holds that live, and the update handler that was in force before the first.
+struct Holds
+{
+    QList<Hold> held;
     QAccessible::UpdateHandler before = nullptr;
-    bool active = false;
-} hold;
+} holds;
 
 void holdBack(QAccessibleEvent *event)
 {
-    if (event->object() == hold.source && event->type() == hold.type)
-        return;
-    if (hold.before) {
-        hold.before(event);
+    for (const Hold &h : std::as_const(holds.held)) {
+        if (event->object() == h.source && event->type() == h.type)
+            return;
+    }
+    if (holds.before) {
+        holds.before(event);
         return;
     }
     // Without a handler of ours the event goes its usual way, to the platform's bridge.
@@ -90,6 +98,10 @@ bool setDescriptionMended(QWidget *widget, const QString &text, const char *&why
     const QDBusMessage signal = descriptionChange(bus, id, text);
     {
         const HeldAccessibleEvents held(widget, QAccessible::DescriptionChanged);
+        if (!held.isHolding()) {
+            why = "Qt's own event of the change could not be held back";
+            return false;
+        }
         widget->setAccessibleDescription(text);
     }
     if (!bus.send(signal)) {
@@ -106,22 +118,28 @@ bool setDescriptionMended(QWidget *widget, const QString &text, const char *&why
 
 HeldAccessibleEvents::HeldAccessibleEvents(QObject *source, QAccessible::Event type)
 {
-    // A second hold would take the first's handler as the one before it, and every event would
-    // then go round holdBack until the stack ran out.
-    if (hold.active) {
-        qWarning("Kelvara: accessibility events were to be held back while others are; this hold holds nothing.");
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(holdBack);
+    if (holds.held.isEmpty()) {
+        holds.before = current;
+    } else if (current != holdBack) {
+        // Someone else's handler came in after our first hold: ours would take it over, and ending
+        // the holds would put back one that is gone.
+        QAccessible::installUpdateHandler(current);
+        qWarning("Kelvara: accessibility events were to be held back while another update handler is in force; "
+                 "this hold holds nothing.");
         return;
     }
     m_holding = true;
-    hold = {source, type, QAccessible::installUpdateHandler(holdBack), true};
+    holds.held.append({this, source, type});
 }
 
 HeldAccessibleEvents::~HeldAccessibleEvents()
 {
     if (!m_holding)
         return;
-    QAccessible::installUpdateHandler(hold.before);
-    hold = {};
+    holds.held.removeIf([this](const Hold &h) { return h.by == this; });
+    if (holds.held.isEmpty())
+        QAccessible::installUpdateHandler(std::exchange(holds.before, nullptr));
 }
 
 bool qtSendsDescriptionText()
@@ -133,6 +151,20 @@ bool qtSendsDescriptionText()
     // no text: where one of them was already right, the program's own change replaces an equal one.
     static const bool sends = QLibraryInfo::version() >= QVersionNumber(6, 8, 2);
     return sends;
+}
+
+void announce(QObject *source, const QString &text)
+{
+    if (!source)
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(source, text);
+    QAccessible::updateAccessibility(&event);
+#else
+    // Orca 43, the screen reader of the systems with such a Qt, knows no announcement.
+    if (source->isWidgetType())
+        setSpokenDescription(static_cast<QWidget *>(source), text);
+#endif
 }
 
 void setSpokenDescription(QWidget *widget, const QString &text)
@@ -151,6 +183,13 @@ void setSpokenDescription(QWidget *widget, const QString &text)
     }
 #endif
     widget->setAccessibleDescription(text);
+#ifdef Q_OS_WIN
+    if (QAccessible::isActive()) {
+        const QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        if (!iface || iface->text(QAccessible::Value) != text)
+            announce(widget, text);
+    }
+#endif
 }
 
 } // namespace kelvara

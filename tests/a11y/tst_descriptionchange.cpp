@@ -68,12 +68,16 @@ private slots:
     void cleanup();
     void qtSendsWhatTheRuleSays();
     void oneChangeWithTheText();
+    void oneChangeInsideAnotherHold();
     void qtsEventWhereTheProgramCannotSendItsOwn(); // last: it takes the program's way to the bus
 
 private:
     // The description changes from a path that have reached the bus in this test function: the
     // text, or what came in its place.
     QStringList changesFrom(const QString &path) const;
+    // Sends a change from another control and waits for it: the bus delivers one connection's
+    // signals in order, so every change sent before has arrived by then.
+    void sendMarker();
 
     QDBusConnection m_listener{QString()};
     QList<std::pair<QString, QString>> m_changes;
@@ -135,6 +139,14 @@ QStringList TestDescriptionChange::changesFrom(const QString &path) const
     return texts;
 }
 
+void TestDescriptionChange::sendMarker()
+{
+    QWidget marker;
+    const QString path = pathOf(&marker);
+    marker.setAccessibleDescription(QStringLiteral("marker"));
+    QTRY_VERIFY2(!changesFrom(path).isEmpty(), "the marker's change never came");
+}
+
 // The running Qt's bridge, told of a change by Qt's own event: the bridge starts sending once it has
 // read the registry's new listener.
 void TestDescriptionChange::qtSendsWhatTheRuleSays()
@@ -160,11 +172,28 @@ void TestDescriptionChange::oneChangeWithTheText()
     setSpokenDescription(&widget, QStringLiteral("Blue"));
     QAccessible::installUpdateHandler(nullptr);
     QCOMPARE(widget.accessibleDescription(), QStringLiteral("Blue"));
-    QTRY_VERIFY(!changesFrom(path).isEmpty());
-    QTest::qWait(300); // a second change would have come by now
+    sendMarker();
     QCOMPARE(changesFrom(path), QStringList{QStringLiteral("Blue")});
     // Qt's own event reaches the bridge exactly where it carries the text.
     QCOMPARE(passedOn(widget), qtSendsDescriptionText());
+}
+
+// A masked edit holds its caret moves back while it takes the focus; a description changed then
+// still reaches the bus once, with its text.
+void TestDescriptionChange::oneChangeInsideAnotherHold()
+{
+    QWidget widget;
+    const QString path = pathOf(&widget);
+    testsHandler = qInstallMessageHandler(recordWarnings);
+    {
+        const HeldAccessibleEvents caret(&widget, QAccessible::TextCaretMoved);
+        QVERIFY(caret.isHolding());
+        setSpokenDescription(&widget, QStringLiteral("Lime"));
+    }
+    qInstallMessageHandler(std::exchange(testsHandler, nullptr));
+    sendMarker();
+    QCOMPARE(changesFrom(path), QStringList{QStringLiteral("Lime")});
+    QCOMPARE(warnings, QStringList());
 }
 
 void TestDescriptionChange::qtsEventWhereTheProgramCannotSendItsOwn()
@@ -183,8 +212,7 @@ void TestDescriptionChange::qtsEventWhereTheProgramCannotSendItsOwn()
     QVERIFY(passedOn(first));
     QVERIFY(passedOn(second));
     // Qt's own, as it is: with the text exactly where the rule says Qt sends it.
-    QTRY_VERIFY(!changesFrom(firstPath).isEmpty());
-    QTest::qWait(300);
+    sendMarker();
     const QStringList sent = changesFrom(firstPath);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.constFirst() == QLatin1String("Red"), qtSendsDescriptionText());

@@ -371,19 +371,31 @@ void TestAccessibility::heldEventsAndANestedHold()
         const HeldAccessibleEvents hold(&held, QAccessible::DescriptionChanged);
         QVERIFY(hold.isHolding());
         {
-            // Refused, in every build: before, it made every event go round the hold for ever.
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("this hold holds nothing")));
+            // Honoured beside the first: before, a nested hold let everything the outer one held
+            // through, or made every event go round the hold for ever.
             const HeldAccessibleEvents nested(&other, QAccessible::Focus);
-            QVERIFY(!nested.isHolding());
+            QVERIFY(nested.isHolding());
             send(&other, QAccessible::Focus);
             send(&held, QAccessible::DescriptionChanged);
+            send(&other, QAccessible::DescriptionChanged);
         }
+        send(&other, QAccessible::Focus);
         send(&held, QAccessible::DescriptionChanged);
         send(&held, QAccessible::Focus);
+        {
+            // A handler that came in after the holds' own: a hold now could not end cleanly.
+            const QAccessible::UpdateHandler holds = QAccessible::installUpdateHandler(recordEvent);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("this hold holds nothing")));
+            const HeldAccessibleEvents refused(&other, QAccessible::Focus);
+            QVERIFY(!refused.isHolding());
+            QVERIFY(QAccessible::installUpdateHandler(holds) == &recordEvent);
+        }
     }
     send(&held, QAccessible::DescriptionChanged);
-    const QList<QPair<QObject *, QAccessible::Event>> expected = {
-        {&other, QAccessible::Focus}, {&held, QAccessible::Focus}, {&held, QAccessible::DescriptionChanged}};
+    const QList<QPair<QObject *, QAccessible::Event>> expected = {{&other, QAccessible::DescriptionChanged},
+                                                                  {&other, QAccessible::Focus},
+                                                                  {&held, QAccessible::Focus},
+                                                                  {&held, QAccessible::DescriptionChanged}};
     QCOMPARE(passedEvents, expected);
     QVERIFY(QAccessible::installUpdateHandler(recordEvent) == &recordEvent);
 }
