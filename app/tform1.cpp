@@ -233,6 +233,14 @@ void TForm1::wireEvents()
     connect(Redraw, &QAction::triggered, this, redrawOn(Redraw));
 
     connect(ScrollBar1, &ScrollBar::changed, this, [this] { guarded([this] { ScrollBar1Change(ScrollBar1); }); });
+    // A new device pixel ratio gives the chart image another size in device pixels: the origin and
+    // the chart follow at once, as the start-up would have set them at that ratio.
+    connect(Image1, &ImageView::canvasRemade, this, [this] {
+        guarded([this] {
+            centreOrigin();
+            RedrawExecute(Image1);
+        });
+    });
     connect(Image1, &ImageView::mouseMoved, this,
             [this](Qt::MouseButtons, Qt::KeyboardModifiers modifiers, int x, int y) {
                 guarded([&] { Image1MouseMove(Image1, modifiers, x, y); });
@@ -278,13 +286,19 @@ ChartControls TForm1::chartControls() const
 void TForm1::FormCreate(QObject *)
 {
     // Everything the first drawing reads is in place before it: the stored settings (or their
-    // defaults), today as the current date, and the origin at the image's centre, set here for good.
+    // defaults), today as the current date, and the origin at the image's centre, set here and
+    // again only when the device pixel ratio gives the image another size.
     loadSettings();
     DateTimePicker2->setValue(nowDateTime());
+    centreOrigin();
+    RedrawExecute(this);
+}
+
+void TForm1::centreOrigin()
+{
     const QSize image = Image1->deviceSize();
     m_state.OriginX = image.width() / 2;
     m_state.OriginY = image.height() / 2;
-    RedrawExecute(this);
 }
 
 void TForm1::loadSettings()

@@ -109,6 +109,8 @@ private:
     void createControls();
     void wireEvents();
     void loadSettings();
+    // The origin at the centre of the chart image, in the device pixels of its canvas.
+    void centreOrigin();
     void placeOnDesktop();
     void terminateApplication();
     void setSizeFixed(bool fixed);

@@ -96,14 +96,17 @@ function(kelvara_add_gtest name)
 endfunction()
 
 # kelvara_add_qttest(<name> SOURCES <files...> LIBS <targets...> [XVFB] [AT_150_PERCENT]
-#                    [WRAPPER <script>] [NOT_ON_WINDOWS <reason>])
+#                    [WAYLAND <percents...>] [ONLY_WAYLAND] [WRAPPER <script>] [NOT_ON_WINDOWS <reason>])
 # Runs offscreen, or on a private X server where a real one matters. The Windows build builds it too
 # and runs it under Wine, with Qt's windows platform, on a private X server, unless NOT_ON_WINDOWS
 # gives the reason it cannot hold there. AT_150_PERCENT runs it on a screen scaled as a user scales
 # it: Windows' 144 dpi, or Qt's scale factor 1.5 on an X server. WRAPPER names a script that runs
-# the test's command (with Wine in front of it where there is one).
+# the test's command (with Wine in front of it where there is one). WAYLAND runs it once more at
+# each scale (in percent) as a native Wayland client of a headless compositor (<name>_wayland_<percent>, Linux
+# only; scripts/with-sway.sh), ONLY_WAYLAND there alone (<name>_<percent>).
 function(kelvara_add_qttest name)
-  cmake_parse_arguments(ARG "XVFB;AT_150_PERCENT" "TIMEOUT;WRAPPER;NOT_ON_WINDOWS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;AT_150_PERCENT;ONLY_WAYLAND" "TIMEOUT;WRAPPER;NOT_ON_WINDOWS" "SOURCES;LIBS;WAYLAND"
+                        ${ARGN})
   if(NOT TARGET Qt6::Test OR (CMAKE_CROSSCOMPILING AND ARG_NOT_ON_WINDOWS))
     return()
   endif()
@@ -136,6 +139,7 @@ function(kelvara_add_qttest name)
     # COST: started first, one after the other, they keep one core busy from the start while the
     # program tests (tests/windows) take turns on the other.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop COST 100 ENVIRONMENT_MODIFICATION "${environment}")
+  elseif(ARG_ONLY_WAYLAND)
   elseif(ARG_XVFB)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     if(ARG_AT_150_PERCENT)
@@ -152,5 +156,23 @@ function(kelvara_add_qttest name)
     add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(TEST ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING)
+    foreach(percent IN LISTS ARG_WAYLAND)
+      math(EXPR whole "${percent} / 100")
+      math(EXPR hundredths "${percent} % 100 + 100")
+      string(SUBSTRING ${hundredths} 1 2 hundredths)
+      set(scale ${whole}.${hundredths})
+      set(test ${name}_wayland_${percent})
+      if(ARG_ONLY_WAYLAND)
+        set(test ${name}_${percent})
+      endif()
+      add_test(NAME ${test} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+      # The Wayland platform, like the X11 one, keeps objects until exit (see above).
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT_MODIFICATION
+        "KELVARA_WAYLAND_SCALE=set:${scale};LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;ASAN_OPTIONS=path_list_append:fast_unwind_on_malloc=0")
+    endforeach()
+  endif()
 endfunction()

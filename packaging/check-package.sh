@@ -87,10 +87,19 @@ owners_of() {
     dpkg -S "*/$multiarch/$library" | cut -d: -f1 | sort -u
   done
 }
-for package in $(owners_of libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libc.so.6 libstdc++.so.6) \
-               qt6-qpa-plugins; do
+for package in $(owners_of libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libc.so.6 libstdc++.so.6); do
   grep -qxF "$package" <<<"$depends_names" || fail "Depends does not name $package"
 done
+# The platform plugins the program is shown by: X11's in a package it depends on, Wayland's in the
+# one it recommends; nothing else is named.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+[[ $recommends == qt6-wayland ]] || fail "Recommends is not exactly qt6-wayland"
+for plugin in xcb:"$depends_names" wayland-generic:qt6-wayland; do
+  owner=$(owners_of "qt6/plugins/platforms/libq${plugin%%:*}.so")
+  grep -qxF "$owner" <<<"${plugin#*:}" || fail "the package neither depends on nor recommends $owner (libq${plugin%%:*}.so)"
+done
+grep -qxF qt6-qpa-plugins <<<"$depends_names" && fail "Depends names qt6-qpa-plugins, which holds only the VNC and touch plugins"
 # Everything in the archive belongs to root, as dpkg would install it.
 owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
 [[ "$owners" == root/root ]] || fail "the archive holds files not owned by root: $owners"

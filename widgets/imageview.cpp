@@ -26,6 +26,8 @@ ImageView::~ImageView()
 
 QSize ImageView::deviceSize() const
 {
+    if (m_canvas)
+        return {m_canvas->width(), m_canvas->height()};
     const qreal ratio = devicePixelRatioF();
     return {qRound(width() * ratio), qRound(height() * ratio)};
 }
@@ -42,6 +44,40 @@ Canvas &ImageView::canvas()
     return *m_canvas;
 }
 
+qreal ImageView::canvasRatio() const
+{
+    return m_canvas ? m_canvasRatio : devicePixelRatioF();
+}
+
+bool ImageView::followRatio()
+{
+    if (!m_canvas || devicePixelRatioF() == m_canvasRatio)
+        return false;
+    m_canvas.reset();
+    canvas();
+    emit canvasRemade();
+    update();
+    return true;
+}
+
+bool ImageView::event(QEvent *event)
+{
+    // Qt tells a widget of a new ratio in more than one way, and not always before its next paint
+    // (a Wayland surface's first buffer may come at scale 2, before its fractional scale); the
+    // paint and the mouse check again.
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        followRatio();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 QImage ImageView::image() const
 {
     if (!m_canvas)
@@ -54,6 +90,7 @@ QImage ImageView::image() const
 
 void ImageView::paintEvent(QPaintEvent *)
 {
+    followRatio();
     if (!m_canvas)
         return;
     QPainter painter(this);
@@ -74,13 +111,16 @@ ImagePart ImageView::partUnderPointer() const
     const QPoint at = mapFromGlobal(QCursor::pos());
     if (!m_partAt || !rect().contains(at))
         return {};
-    const qreal ratio = devicePixelRatioF();
+    // In the ratio of the picture the part is read from.
+    const qreal ratio = canvasRatio();
     return m_partAt(QPoint(int(std::floor(at.x() * ratio)), int(std::floor(at.y() * ratio))));
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
-    const qreal ratio = devicePixelRatioF();
+    // The position in the pixels of the picture the user sees, drawn anew first if the ratio moved.
+    followRatio();
+    const qreal ratio = canvasRatio();
     const QPointF at = event->position() * ratio;
     emit mouseMoved(event->buttons(), event->modifiers(), int(std::floor(at.x())), int(std::floor(at.y())));
     ImageViewAccessible::updatePart(this);

@@ -59,7 +59,7 @@ public:
     {
         if (!m_view)
             return {};
-        const qreal ratio = m_view->devicePixelRatioF();
+        const qreal ratio = m_view->canvasRatio();
         const QRect &r = m_part.deviceRect;
         const auto logical = [ratio](int device) { return int(std::ceil(device / ratio)); };
         const QPoint topLeft(logical(r.left()), logical(r.top()));

@@ -1,0 +1,37 @@
+#pragma once
+
+// The shown chart against the reference rows (tests/chart/referencerows.h), which share no code
+// with the chart. A QtTest check: it fails the calling test function.
+
+#include "referencerows.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTest>
+
+// Each vertex of the summary, drawn last, shows the summary colour (a segment paints its start, not
+// its end, so the last vertex is left out); each vertex of a cycle shows its own colour or that of
+// a curve drawn after it. The designed colours: yellow, red, lime and white. `shown` holds the
+// chart image in its device pixels.
+inline void compareWithReference(const QImage &shown, const reference::Chart &chart)
+{
+    const QColor colors[4] = {QColor(255, 255, 0), QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 255)};
+    const int span = chart.days() * chart.dayStep();
+    int compared = 0;
+    for (int i = -span; i < span; ++i) {
+        for (int curve = reference::Physical; curve <= reference::Summary; ++curve) {
+            const reference::Row expected = reference::row(chart, reference::Curve(curve), i);
+            if (expected.nearTie)
+                continue;
+            const QColor pixel = shown.pixelColor(chart.originX + i, expected.y);
+            if (!reference::vertexColorFits(reference::Curve(curve), pixel, colors))
+                QFAIL(qPrintable(QStringLiteral("curve %1 not at pixel (%2, %3): %4")
+                                     .arg(curve)
+                                     .arg(chart.originX + i)
+                                     .arg(expected.y)
+                                     .arg(pixel.name())));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 4 * 2 * span - 8);
+}
