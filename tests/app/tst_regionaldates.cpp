@@ -77,6 +77,7 @@ class TestRegionalDates : public QObject
 private slots:
     void initTestCase();
     void picksAndReadOutsUseTheShortFormat();
+    void typedDateRedrawsTheChart();
 };
 
 void TestRegionalDates::initTestCase()
@@ -103,6 +104,34 @@ void TestRegionalDates::picksAndReadOutsUseTheShortFormat()
     QMouseEvent move(QEvent::MouseMove, at, form.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form.Image1, &move);
     QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("Mouse cursor at ") + platformShortDate(2026, 12, 17));
+}
+
+// The start date typed field by field in the German order, day first: the chart follows each
+// field as it is taken.
+void TestRegionalDates::typedDateRedrawsTheChart()
+{
+    TForm1 form(std::make_unique<MemoryRegistry>());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    DatePicker *picker = form.DateTimePicker1;
+    picker->setFocus(Qt::TabFocusReason);
+    // Day numbers counted by Qt's calendar, apart from the program's own arithmetic.
+    const auto dayNumberOf = [](int year, int month, int day) {
+        return 693594 + int(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+    };
+    const struct
+    {
+        const char *keys;
+        int year, month, day;
+    } steps[] = {{"15", 1988, 4, 15}, {".7", 1988, 7, 15}, {".1990", 1990, 7, 15}};
+    for (const auto &step : steps) {
+        QTest::keyClicks(picker, QLatin1String(step.keys));
+        QCOMPARE(form.chartState().StartStamp.Date, dayNumberOf(step.year, step.month, step.day));
+    }
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QCOMPARE(picker->text(), platformShortDate(1990, 7, 15));
+    QCOMPARE(form.chartState().StartStamp.Date, dayNumberOf(1990, 7, 15));
 }
 
 QTEST_MAIN(TestRegionalDates)
