@@ -433,7 +433,7 @@ def run(checks, session):
     checks.step("End in the start date", lambda: key("End"), r".")
     for name, last in [("Left", "24"), ("Right", "1988"), ("Left", "24")]:
         checks.step(f"Ctrl+{name} held in the start date", lambda: hold_modifier("ctrl", name, 4), f"^{last}$")
-    checks.step("Home in the start date", lambda: key("Home"), r"\w")
+    checks.step("End in the start date again", lambda: key("End"), r"^1988$")
     shown, problems = text_questions(session.program.pid, "Start date")
     checks.report.append(f"word and line questions at every offset of {shown!r}: {len(problems)} wrong or unanswered")
     checks.failures += [f"the start date over the accessibility bus: {problem}" for problem in problems[:10]]

@@ -125,7 +125,7 @@ def labelled_by(node):
 
 
 class Program:
-    def __init__(self, path, scale):
+    def __init__(self, path, scale, locale="C"):
         self.home = tempfile.TemporaryDirectory()
         env = dict(os.environ)
         env.update({
@@ -133,8 +133,8 @@ class Program:
             "QT_QPA_PLATFORM": "xcb",
             "XDG_CONFIG_HOME": os.path.join(self.home.name, "config"),
             "XDG_RUNTIME_DIR": self.home.name,
-            "LC_ALL": "C",
-            "LANG": "C",
+            "LC_ALL": locale,
+            "LANG": locale,
         })
         if scale != 1:
             env["QT_SCALE_FACTOR"] = str(scale)
