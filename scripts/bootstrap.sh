@@ -37,7 +37,7 @@ for use in "$@"; do
         "${fuzzing[@]}"
         dbus at-spi2-core python3-pyatspi gir1.2-gtk-3.0
         orca speech-dispatcher speech-dispatcher-espeak-ng openbox
-        sway qt6-wayland
+        sway grim qt6-wayland
       )
       ;;
     *)

@@ -1,7 +1,8 @@
 // The window as a native Wayland client of a headless sway (scripts/with-sway.sh) whose output has
 // the scale KELVARA_WAYLAND_SCALE, and after the compositor changes that scale while it runs: the
-// chart at its device size lies on the reference rows and is shown unresampled, and the pointer,
-// moved by the compositor, reads the day under it.
+// chart at its device size lies on the reference rows and is shown unresampled, in the window and
+// on the compositor's screen (grim), and the pointer, moved by the compositor, reads the day under
+// it.
 #include "app/tform1.h"
 #include "chartcompare.h"
 #include "memoryregistry.h"
@@ -45,6 +46,31 @@ bool setOutputScale(qreal scale)
     return QProcess::execute(QStringLiteral("swaymsg"), {QStringLiteral("output"), QStringLiteral("HEADLESS-1"),
                                                          QStringLiteral("scale"), QString::number(scale)})
            == 0;
+}
+
+// The compositor's output as it shows it, in device pixels.
+QImage screenshot()
+{
+    QProcess grim;
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+    if (!grim.waitForFinished(10000) || grim.exitCode() != 0)
+        return {};
+    return QImage::fromData(grim.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of `picture` that differ from `screen` where it lies at `at`; all of them where the
+// screen does not hold it.
+int differingPixels(const QImage &screen, QPoint at, const QImage &picture)
+{
+    const int all = picture.width() * picture.height();
+    if (!screen.rect().contains(QRect(at, picture.size())))
+        return all;
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            differing += (screen.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
+    }
+    return differing;
 }
 
 // The compositor's pointer (tests/support/wlpointer.py), kept attached for the whole test.
@@ -161,6 +187,22 @@ void TestWaylandScale::checkChart(TForm1 &form)
     const QPixmap shown = form.Image1->grab();
     QCOMPARE(shown.devicePixelRatio(), ratio);
     QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32), form.Image1->image());
+
+    // And on the compositor's screen, where the window's buffer is at the output's own scale: the
+    // chart is drawn from the top-left corner of its first device pixel.
+    if (ratio != m_scale)
+        return;
+    QVERIFY(m_pointer.moveTo(QPoint(2, 2))); // the pointer's image off the chart
+    const QPoint logical = form.Image1->mapTo(&form, QPoint(0, 0));
+    const QPoint onScreen(qRound(logical.x() * ratio), qRound(logical.y() * ratio));
+    const QImage picture = form.Image1->image();
+    int differing = -1;
+    // The compositor shows the last buffer the window committed, maybe not yet this one.
+    QTRY_VERIFY2_WITH_TIMEOUT((differing = differingPixels(screenshot(), onScreen, picture)) == 0,
+                              qPrintable(QStringLiteral("%1 of the chart's %2 pixels differ on the screen")
+                                             .arg(differing)
+                                             .arg(picture.width() * picture.height())),
+                              10000);
 }
 
 void TestWaylandScale::checkPointerOnTheCentre(TForm1 &form)
