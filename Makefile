@@ -20,13 +20,20 @@ NO_WERROR   = -DKELVARA_WERROR=OFF
 # Qt for Windows is built from Debian 13's Qt (6.8) and tested under its Wine. On Debian 12 both come
 # from a Debian 13 system of the project's own (scripts/debian13.sh, made once per machine), in which
 # the native suite runs a second time, in $(DEBIAN13_BUILD); on Debian 13 and later, here.
+# scripts/system.sh tells which Debian this is (testing and sid count as newer than 13).
 DEBIAN13 = scripts/debian13.sh
-OLD_DEBIAN := $(shell . /etc/os-release && [ "$$ID" = debian ] && [ "$${VERSION_ID%%.*}" -lt 13 ] && echo yes)
+OLD_DEBIAN := $(filter debian12,$(shell scripts/system.sh))
 DEBIAN13_BUILD = $(if $(OLD_DEBIAN),build-debian13,$(BUILD))
-IN_DEBIAN13 = $(DEBIAN13) $(MAKE) --no-print-directory BUILD=$(DEBIAN13_BUILD)
+# The make in the Debian 13 system gets the settings of this one.
+IN_DEBIAN13 = $(DEBIAN13) $(MAKE) --no-print-directory BUILD=$(DEBIAN13_BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS)
 
-.PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows test-debian13 \
-        test-native windows-in-background windows windows-here test-windows-here fuzz bench install package clean
+.PHONY: all bootstrap bootstrap-test build build-test run test test-asan test-windows \
+        test-native-and-windows-in-debian13 test-native debian13-and-qt-windows-in-background windows \
+        windows-here test-windows-here fuzz bench install package clean
+
+# One step at a time, in the order the prerequisites are listed, with make -j too: the steps
+# share build folders and apt, and each one's build and tests already use every core (JOBS).
+.NOTPARALLEL:
 
 all: build
 
@@ -47,7 +54,10 @@ build: bootstrap $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD) $(NO_WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program and what running it needs: no tests, no benchmarks.
+run: bootstrap $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) $(NO_WERROR) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target kelvara
 	@scripts/run.sh $(BUILD)
 
 # The build the tests run: the same folder, with warnings as errors.
@@ -57,7 +67,8 @@ build-test: bootstrap-test $(BUILD)/build.ninja
 
 # The Windows suite comes last: it waits for Qt for Windows, which compiles in the background on a
 # first run.
-test: windows-in-background build-test test-asan test-native $(if $(OLD_DEBIAN),test-debian13,test-windows)
+test: debian13-and-qt-windows-in-background build-test test-asan test-native \
+      $(if $(OLD_DEBIAN),test-native-and-windows-in-debian13,test-windows)
 
 # The suite of the build in $(BUILD) as it is.
 test-native:
@@ -66,13 +77,16 @@ test-native:
 
 # Qt for Windows, and on Debian 12 the Debian 13 system it is built in, made ready while the host
 # builds and tests: making the system mostly waits on downloads, and Qt compiles at the lowest
-# priority, on the cores the host leaves idle. Both are once per machine; a failure shows again, in
-# full, when the Windows build asks for them.
-windows-in-background: bootstrap-test
-	@($(DEBIAN13) --prepare && $(DEBIAN13) nice -n 19 scripts/build-qt-windows.sh) </dev/null >/dev/null 2>&1 &
+# priority, on the cores the host leaves idle. Both are once per machine. The work ends with this
+# make; its log is $(BUILD)/background.log, and a failure shows again, in full, when the Windows
+# build asks for them. Making the system needs root: sudo asks here, before the work starts.
+debian13-and-qt-windows-in-background: bootstrap-test
+	@scripts/background.sh --owner $$PPID --log $(BUILD)/background.log $(if $(OLD_DEBIAN),--root) \
+	  --what "making $(if $(OLD_DEBIAN),the Debian 13 system and )Qt for Windows" \
+	  -- sh -c '$(DEBIAN13) --prepare && $(DEBIAN13) nice -n 19 scripts/build-qt-windows.sh'
 
 # On Debian 12: the native suite and the Windows one, in the Debian 13 system.
-test-debian13:
+test-native-and-windows-in-debian13:
 	$(IN_DEBIAN13) build-test test-native test-windows-here
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, unoptimised with

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # debian13.sh COMMAND [ARGS...]   or   debian13.sh --prepare
-# Runs COMMAND in the project's folder on Debian 13. On Debian 13 or newer that is this machine.
+# Runs COMMAND in the project's folder on Debian 13. On Debian 13 or newer (testing and sid too)
+# that is this machine.
 # Elsewhere (Debian 12) it is a Debian 13 system that this script makes once per machine with
 # debootstrap from the machine's own Debian archive, under ${XDG_CACHE_HOME:-~/.cache}/kelvara, with
 # the packages that scripts/bootstrap.sh names for testing; the system is brought up to date whenever
@@ -11,26 +12,36 @@
 set -euo pipefail
 
 project=$(cd "$(dirname "$0")/.." && pwd)
-. /etc/os-release
-if [[ $ID != debian ]] || ((${VERSION_ID%%.*} >= 13)); then
-  [[ $1 == --prepare ]] && exit 0
+if [[ $("$project/scripts/system.sh") != debian12 ]]; then
+  [[ ${1:-} == --prepare ]] && exit 0
   exec "$@"
 fi
+. /etc/os-release
 
 say() { echo "debian13: $*" >&2; }
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+# Without a terminal (in the background) sudo must not ask: it fails at once instead.
+[[ $(id -u) -eq 0 ]] || { [[ -t 0 ]] && sudo=(sudo) || sudo=(sudo -n); }
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kelvara
 system=$cache/debian-13
 # The system holds what this stamp names: a change of the bootstrap's package lists refreshes it.
 stamp_text="bootstrap $(sha256sum "$project/scripts/bootstrap.sh" | cut -c1-16)"
 
+# The settings the builds and the suites read reach the system; sudo would drop them, so they are
+# handed over as arguments.
+settings=()
+for name in CI JOBS TEST_JOBS FUZZ_SECONDS CTEST_PARALLEL_LEVEL CTEST_OUTPUT_ON_FAILURE $(compgen -e KELVARA_); do
+  if [[ -n ${!name+set} ]]; then settings+=("$name=${!name}"); fi
+done
+
 # Runs a command as root inside the system, in a mount and process namespace of its own: its mounts
 # vanish with it, and so does every process it leaves running.
 enter() {
   "${sudo[@]}" unshare --mount --pid --fork --kill-child --propagation private -- /bin/bash -euc '
-    system=$1 project=$2 user=$3 home=$4
-    shift 4
+    system=$1 project=$2 user=$3 home=$4 count=$5
+    shift 5
+    settings=("${@:1:count}")
+    shift "$count"
     mount -t proc proc "$system/proc"
     mount --rbind /sys "$system/sys"
     mount --rbind /dev "$system/dev"
@@ -41,8 +52,13 @@ enter() {
     cd "$system$project"
     exec chroot --userspec="$user" "$system" /usr/bin/env -i HOME="$home" USER="${home##*/}" \
       PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 TERM="${TERM:-dumb}" \
-      ${CI:+CI=$CI} ${JOBS:+JOBS=$JOBS} /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$project" "$@"
-  ' enter "$system" "$project" "$@"
+      "${settings[@]}" /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$project" "$@"
+  ' enter "$system" "$project" "$1" "$2" "${#settings[@]}" "${settings[@]}" "${@:3}"
+}
+
+# A machine id of its own, made here: the system has no /proc mounted to make one from.
+machine_id() {
+  tr -d '-' </proc/sys/kernel/random/uuid | "${sudo[@]}" tee "$1/etc/machine-id" >/dev/null
 }
 
 mkdir -p "$cache"
@@ -61,13 +77,15 @@ if [[ ! -f $system/etc/kelvara-system ]]; then
   "$project/scripts/apt-sources.py" deb "$VERSION_CODENAME" trixie |
     "${sudo[@]}" tee "$system.new/etc/apt/sources.list.d/debian.sources" >/dev/null
   "${sudo[@]}" rm -f "$system.new/etc/apt/sources.list"
-  # What D-Bus needs to start, and a home for a calling user who is not root.
-  "${sudo[@]}" chroot "$system.new" /bin/sh -c 'systemd-machine-id-setup >/dev/null 2>&1 ||
-    (cat /proc/sys/kernel/random/uuid | tr -d - >/etc/machine-id)' 2>/dev/null || true
+  # D-Bus needs a machine id to start.
+  machine_id "$system.new"
   echo "trixie" | "${sudo[@]}" tee "$system.new/etc/kelvara-system" >/dev/null
   "${sudo[@]}" rm -rf "$system"
   "${sudo[@]}" mv "$system.new" "$system"
 fi
+
+# A system made before its machine id was made here may have an empty one: mended in place.
+[[ -s $system/etc/machine-id ]] || machine_id "$system"
 
 user=$(id -u):$(id -g)
 home=/root
@@ -87,5 +105,5 @@ if [[ $(cat "$system/kelvara-packages" 2>/dev/null) != "$stamp_text" ]]; then
 fi
 
 flock -u 8
-[[ $1 == --prepare ]] && exit 0
+[[ ${1:-} == --prepare ]] && exit 0
 enter "$user" "$home" "$@"
