@@ -417,8 +417,8 @@ void TForm1::terminateApplication()
 {
     // A posted request: the handler that asks finishes first, and events queued before it still run.
     m_terminating = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    const auto quit = [] { QCoreApplication::exit(0); };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), quit, Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

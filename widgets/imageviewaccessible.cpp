@@ -83,8 +83,8 @@ void retireLater(QAccessible::Id id)
         QAccessible::deleteAccessibleInterface(id);
         return;
     }
-    QMetaObject::invokeMethod(
-        app, [id] { QAccessible::deleteAccessibleInterface(id); }, Qt::QueuedConnection);
+    const auto release = [id] { QAccessible::deleteAccessibleInterface(id); };
+    QMetaObject::invokeMethod(app, release, Qt::QueuedConnection);
 }
 
 } // namespace
