@@ -31,15 +31,14 @@ case $system in
     name=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")
     if [[ $system == old ]]; then
       echo "bootstrap: ${name:-this system} is older than Debian 12, the oldest Debian this builds on (Qt 6.4)" >&2
-    else
-      echo "bootstrap: ${name:-this system} is not Debian, so nothing is installed here. Install from its own packages:" \
-        "Qt 6.4 or newer (Core, Gui, Widgets; Test for the tests), CMake 3.25 or newer, Ninja and a C++20 compiler" \
-        "(GCC 12 or newer, or clang); make test needs Debian's test tools as well (docs/building.md)" >&2
+      exit 1
     fi
+    echo "bootstrap: ${name:-this system} is not Debian, so nothing is installed here. Install from its own packages:" \
+      "Qt 6.4 or newer (Core, Gui, Widgets; Test for the tests), CMake 3.25 or newer, Ninja and a C++20 compiler" \
+      "(GCC 12 or newer, or clang); make test needs Debian's test tools as well (docs/building.md)" >&2
     for tool in cmake ninja c++; do
       command -v $tool >/dev/null || { echo "bootstrap: $tool is missing" >&2; exit 1; }
     done
-    [[ $system == other ]] || exit 1
     exit 0
     ;;
 esac

@@ -74,7 +74,7 @@ if check_prefix 2>/dev/null; then
   exit 0
 fi
 
-say "building Qt $debian_version for Windows into $prefix (once per machine, about 20 minutes on two cores)"
+say "building Qt $debian_version for Windows into $prefix (once per machine; docs/building.md says how long)"
 start=$SECONDS
 rm -rf "$prefix"
 # The patched source and the build folder of an interrupted or failed build are kept and resumed,

@@ -70,7 +70,7 @@ if [[ ! -f $system/etc/kelvara-system ]]; then
   mirror=$("$project/scripts/apt-sources.py" deb "$VERSION_CODENAME" trixie |
            awk '/^URIs:/ { uri = $2 } /^Suites:/ && / trixie( |$)/ { print uri; exit }')
   [[ -n $mirror ]] || { say "apt reads no Debian archive for $VERSION_CODENAME here"; exit 1; }
-  say "making a Debian 13 system in $system (once per machine, about 10 minutes)"
+  say "making a Debian 13 system in $system (once per machine; docs/building.md says how long)"
   "${sudo[@]}" rm -rf "$system.new"
   "${sudo[@]}" debootstrap --variant=minbase trixie "$system.new" "$mirror" >"$cache/debian-13.log" 2>&1 ||
     { tail -20 "$cache/debian-13.log" >&2; say "debootstrap failed; its log is $cache/debian-13.log"; exit 1; }
