@@ -97,7 +97,9 @@ fi
 
 if [[ $(cat "$system/kelvara-packages" 2>/dev/null) != "$stamp_text" ]]; then
   say "installing the test packages in the Debian 13 system"
-  enter 0:0 /root /bin/sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -q' \
+  # dpkg first finishes what a stopped refresh left half done.
+  enter 0:0 /root /bin/sh -c 'export DEBIAN_FRONTEND=noninteractive; dpkg --configure -a &&
+    apt-get update -q && apt-get upgrade -y -q' \
     >"$cache/debian-13-packages.log" 2>&1 || { tail -20 "$cache/debian-13-packages.log" >&2; exit 1; }
   enter 0:0 /root scripts/bootstrap.sh test windows package bench fuzz \
     >>"$cache/debian-13-packages.log" 2>&1 || { tail -20 "$cache/debian-13-packages.log" >&2; exit 1; }

@@ -26,7 +26,6 @@ echo "end $name $*" >>"$LOG"
 TOOLS = {
     'bin/cmake': 'case $1 in -S) [ "$3" = -B ] && mkdir -p "$4" && touch "$4/build.ninja" ;; esac',
     'bin/ctest': '',
-    'bin/sudo': 'exec "$@"',
     'scripts/bootstrap.sh': '',
     'scripts/run.sh': '',
     'scripts/build-windows.sh': 'mkdir -p "$1"',
@@ -46,9 +45,12 @@ class Makefile(unittest.TestCase):
         os.makedirs(os.path.join(self.dir, 'scripts'))
         os.makedirs(os.path.join(self.dir, 'bin'))
         shutil.copy(os.path.join(ROOT, 'scripts', 'background.sh'), os.path.join(self.dir, 'scripts'))
-        with open(os.path.join(self.dir, 'scripts', 'system.sh'), 'w') as f:
-            f.write('#!/bin/sh\necho "$SYSTEM"\n')
-        os.chmod(os.path.join(self.dir, 'scripts', 'system.sh'), 0o755)
+        # Not stand-ins: they log nothing.
+        for path, body in (('scripts/system.sh', 'echo "$SYSTEM"'),
+                           ('bin/sudo', 'while [ "${1#-}" != "$1" ]; do shift; done\n[ $# -eq 0 ] || exec "$@"')):
+            with open(os.path.join(self.dir, path), 'w') as f:
+                f.write('#!/bin/sh\n' + body + '\n')
+            os.chmod(os.path.join(self.dir, path), 0o755)
         for path, body in TOOLS.items():
             with open(os.path.join(self.dir, path), 'w') as f:
                 f.write(STAND_IN % body)
