@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/chartsound.h"
 #include "app/programicon.h"
 #include "app/tform2.h"
 #include "chart/readout.h"
@@ -26,12 +27,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 
 #include <utility>
 
 namespace kelvara {
 
 TForm1 *Form1 = nullptr;
+
+const char *const TForm1::KeysDescription =
+    "Ctrl+Shift+P plays the chart as sound or stops it, Escape stops it; Ctrl+Shift+C chooses the curves it "
+    "plays; Ctrl+Shift+F plays faster, Ctrl+Shift+L slower; Ctrl+Shift+S says a summary of the chart, pressed "
+    "again the next part";
 
 namespace {
 constexpr int ClientWidth = DesignClientWidth;
@@ -73,6 +80,8 @@ TForm1::TForm1(std::unique_ptr<Registry> registry, QWidget *parent)
     createControls();
     resize(scaled(ClientWidth), scaled(ClientHeight));
     setSizeFixed(true);
+    m_sound = new ChartSound(m_state, this);
+    createSoundKeys();
     wireEvents();
 
     guarded([this] { FormCreate(this); });
@@ -219,8 +228,40 @@ void TForm1::createControls()
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
+void TForm1::createSoundKeys()
+{
+    // Keys of the whole window, whatever has the focus; the screen reader finds them in its
+    // description. Ctrl+Shift with a letter: no control here takes them, and the common screen
+    // readers keep to their own modifier keys.
+    setAccessibleDescription(QString::fromLatin1(KeysDescription));
+    const auto key = [this](QKeySequence sequence, void (ChartSound::*action)()) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, m_sound, action);
+        return shortcut;
+    };
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &ChartSound::togglePlay);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &ChartSound::chooseNext);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &ChartSound::faster);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &ChartSound::slower);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &ChartSound::sayNextLevel);
+    // Escape belongs to the controls (a date picker's calendar, a colour list) except while the
+    // chart plays.
+    QShortcut *escape = key(QKeySequence(Qt::Key_Escape), &ChartSound::stop);
+    escape->setEnabled(false);
+    connect(m_sound, &ChartSound::playingChanged, escape, &QShortcut::setEnabled);
+    // Any change to what the chart shows ends the sound of the old one.
+    connect(this, &TForm1::redrawn, m_sound, &ChartSound::chartChanged);
+}
+
 void TForm1::wireEvents()
 {
+    // A change of date, slider or day offset stops the sound first.
+    connect(DateTimePicker1, &DatePicker::changed, m_sound, &ChartSound::stop);
+    connect(DateTimePicker2, &DatePicker::changed, m_sound, &ChartSound::stop);
+    connect(TrackBar1, &TrackBar::changed, m_sound, &ChartSound::stop);
+    connect(TrackBar2, &TrackBar::changed, m_sound, &ChartSound::stop);
+    connect(ScrollBar1, &ScrollBar::changed, m_sound, &ChartSound::stop);
+
     const auto redrawOn = [this](QObject *sender) {
         return [this, sender] { guarded([this, sender] { RedrawExecute(sender); }); };
     };
@@ -371,8 +412,10 @@ void TForm1::ScrollBar1Change(QObject *Sender)
 void TForm1::Button1Click(QObject *)
 {
     // New frequencies show at the next redraw; a zero period stops at its cycle with an error.
-    if (Form2->execModal())
+    if (Form2->execModal()) {
+        m_sound->stop();
         applyPeriods(Form2->periodSet(), m_state);
+    }
 }
 
 void TForm1::Image1MouseMove(QObject *, Qt::KeyboardModifiers, int X, int Y)

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace kelvara {
 
+class ChartSound;
 class ColorBox;
 class DatePicker;
 class ImageView;
@@ -93,6 +94,10 @@ public:
     // The control values a redraw reads, as they are now.
     ChartControls chartControls() const;
 
+    // The chart by ear: its tones and its spoken summary, on the keys KeysDescription names.
+    ChartSound *chartSound() const { return m_sound; }
+    static const char *const KeysDescription;
+
     // Design pixels (96 dpi) in this window's logical pixels.
     int scaled(int designPixels) const;
 
@@ -122,6 +127,7 @@ private:
     // What assistive technology reads beyond what is shown: the day offset's caption and the
     // chart's values at its centre, as the scroll bar's description.
     void describeDayOffset();
+    void createSoundKeys();
 
     ChartState m_state;
     ChartRenderer m_renderer;
@@ -129,6 +135,7 @@ private:
     SettingsStore m_settings;
     qreal m_scale = 1;
     bool m_terminating = false;
+    ChartSound *m_sound = nullptr;
 };
 
 // The application's main window, the first TForm1 created.

@@ -86,8 +86,8 @@ std::string trendText(long double slope, long double curvature, long double scal
 }
 
 // Not inlined, and reading the state from memory: its arithmetic must not be moved past the
-// precision switches in cycleReading.
-[[gnu::noinline]] std::string extendedCycleReading(const ChartState &state, std::int64_t day)
+// precision switches in cycleReadings.
+[[gnu::noinline]] std::vector<std::string> extendedCycleReadings(const ChartState &state, std::int64_t day)
 {
     const struct
     {
@@ -98,13 +98,13 @@ std::string trendText(long double slope, long double curvature, long double scal
         {"emotional", state.EmotionalOmega},
         {"intellectual", state.IntellectualOmega},
     };
-    std::string text;
+    std::vector<std::string> parts;
     long double sum = 0, sumSlope = 0, sumCurvature = 0, sumScale = 0;
     bool sumKnown = true;
     for (const auto &cycle : cycles) {
-        text += cycle.name;
+        std::string text = cycle.name;
         if (!std::isfinite(cycle.omega)) {
-            text += " unknown, ";
+            parts.push_back(text + " unknown");
             sumKnown = false;
             continue;
         }
@@ -121,9 +121,9 @@ std::string trendText(long double slope, long double curvature, long double scal
         text += percentText(value);
         text += ' ';
         text += trendText(slope, curvature, std::fabs(w));
-        text += ", ";
+        parts.push_back(text);
     }
-    text += "sum ";
+    std::string text = "sum ";
     if (sumKnown) {
         text += percentText(sum);
         text += ' ';
@@ -131,15 +131,27 @@ std::string trendText(long double slope, long double curvature, long double scal
     } else {
         text += "unknown";
     }
-    return text;
+    parts.push_back(text);
+    return parts;
 }
 
 } // namespace
 
-std::string cycleReading(const ChartState &state, std::int64_t day)
+std::vector<std::string> cycleReadings(const ChartState &state, std::int64_t day)
 {
     const ExtendedPrecision precision;
-    return extendedCycleReading(state, day);
+    return extendedCycleReadings(state, day);
+}
+
+std::string cycleReading(const ChartState &state, std::int64_t day)
+{
+    std::string text;
+    for (const std::string &part : cycleReadings(state, day)) {
+        if (!text.empty())
+            text += ", ";
+        text += part;
+    }
+    return text;
 }
 
 } // namespace kelvara

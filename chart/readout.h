@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelvara {
 
@@ -42,5 +43,7 @@ DayColumns dayColumns(int x, std::int32_t originX, int dayStep);
 // each is rising or falling, e.g. "physical +43 % rising, emotional -90 % falling, ...". Needs the
 // frequencies only; a cycle whose frequency is not finite is "unknown".
 std::string cycleReading(const ChartState &state, std::int64_t day);
+// The same four parts apart: physical, emotional, intellectual, sum.
+std::vector<std::string> cycleReadings(const ChartState &state, std::int64_t day);
 
 } // namespace kelvara

@@ -12,7 +12,7 @@ list_only=
 # Building and running; python3 runs the build's generators (the embedded icons).
 packages=(
   cmake ninja-build g++ make pkg-config python3
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libpulse-dev
   fonts-liberation2
 )
 # The Windows build's tools. On Debian before 13 it is made in a Debian 13 system of its own
@@ -60,6 +60,7 @@ for use in "$@"; do
         dbus at-spi2-core python3-pyatspi gir1.2-gtk-3.0
         orca speech-dispatcher speech-dispatcher-espeak-ng openbox
         sway grim qt6-wayland
+        pulseaudio pulseaudio-utils
       )
       ;;
     *)
