@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
-#include <mmsystem.h>
+#endif
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 #else
 #include <pulse/error.h>
 #include <pulse/simple.h>
