@@ -3,11 +3,11 @@
 #include "widgets/textaccessible.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QStyleOptionComplex>
 #include <QTimeZone>
 
@@ -245,8 +245,8 @@ void DatePicker::selectField(int index)
     const int length = lengths[m_field];
     QLineEdit *edit = lineEdit();
     // Held at the first or the last field, a key selects nothing anew, so a screen reader stays quiet.
-    const bool selected =
-        edit->selectionStart() == start && edit->selectionLength() == length && edit->cursorPosition() == start + length;
+    const bool selected = edit->selectionStart() == start && edit->selectionLength() == length
+                          && edit->cursorPosition() == start + length;
     if (!selected) {
         // Set here, not by the date edit: it reads its fields' places from whichever text it parsed
         // last, and would read half-typed text as a date.

@@ -194,10 +194,14 @@ namespace {
 void typeKeys(QWidget *target, const QString &keys)
 {
     static const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named = {
-        {QStringLiteral("Left"), {Qt::Key_Left, {}}},      {QStringLiteral("Right"), {Qt::Key_Right, {}}},
-        {QStringLiteral("Home"), {Qt::Key_Home, {}}},      {QStringLiteral("End"), {Qt::Key_End, {}}},
-        {QStringLiteral("Up"), {Qt::Key_Up, {}}},          {QStringLiteral("Down"), {Qt::Key_Down, {}}},
-        {QStringLiteral("BS"), {Qt::Key_Backspace, {}}},   {QStringLiteral("Esc"), {Qt::Key_Escape, {}}},
+        {QStringLiteral("Left"), {Qt::Key_Left, {}}},
+        {QStringLiteral("Right"), {Qt::Key_Right, {}}},
+        {QStringLiteral("Home"), {Qt::Key_Home, {}}},
+        {QStringLiteral("End"), {Qt::Key_End, {}}},
+        {QStringLiteral("Up"), {Qt::Key_Up, {}}},
+        {QStringLiteral("Down"), {Qt::Key_Down, {}}},
+        {QStringLiteral("BS"), {Qt::Key_Backspace, {}}},
+        {QStringLiteral("Esc"), {Qt::Key_Escape, {}}},
         {QStringLiteral("Ctrl+A"), {Qt::Key_A, Qt::ControlModifier}},
     };
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -248,79 +252,75 @@ void TestDatePicker::typedDates_data()
 
     QTest::newRow("en_US, separators") << us << start << "7/15/1990" << QDate(1990, 7, 15)
                                        << dates("1988-07-24 1988-07-15 1990-07-15");
-    QTest::newRow("en_US, Right between fields") << us << start << "7<Right>15<Right>1990" << QDate(1990, 7, 15)
-                                                 << dates("1988-07-24 1988-07-15 1990-07-15");
-    QTest::newRow("en_US, Home then digits") << us << start << "<End><Home>7" << QDate(1988, 7, 24)
-                                             << dates("1988-07-24");
+    QTest::newRow("en_US, Right between fields")
+        << us << start << "7<Right>15<Right>1990" << QDate(1990, 7, 15) << dates("1988-07-24 1988-07-15 1990-07-15");
+    QTest::newRow("en_US, Home then digits")
+        << us << start << "<End><Home>7" << QDate(1988, 7, 24) << dates("1988-07-24");
     QTest::newRow("month 1 then 2") << us << start << "12" << QDate(1988, 12, 24) << dates("1988-12-24");
-    QTest::newRow("month 1 then 5: no month 15, so 5") << us << start << "15" << QDate(1988, 5, 24)
-                                                        << dates("1988-05-24");
+    QTest::newRow("month 1 then 5: no month 15, so 5")
+        << us << start << "15" << QDate(1988, 5, 24) << dates("1988-05-24");
     QTest::newRow("month 1, left with Tab") << us << start << "1" << QDate(1988, 1, 24) << dates("1988-01-24");
-    QTest::newRow("month 1, left with Right") << us << start << "1<Right>" << QDate(1988, 1, 24)
-                                              << dates("1988-01-24");
+    QTest::newRow("month 1, left with Right") << us << start << "1<Right>" << QDate(1988, 1, 24) << dates("1988-01-24");
     QTest::newRow("month 0, left: unchanged") << us << start << "0" << start << dates("");
     QTest::newRow("month 0 then 9") << us << start << "09" << QDate(1988, 9, 24) << dates("1988-09-24");
-    QTest::newRow("a complete field starts anew") << us << start << "123" << QDate(1988, 3, 24)
-                                                  << dates("1988-12-24 1988-03-24");
-    QTest::newRow("day 3 then 1 in February") << us << QDate(1989, 2, 10) << "<Right>31" << QDate(1989, 2, 28)
-                                              << dates("1989-02-28");
-    QTest::newRow("day 3 then 1 in a leap February") << us << QDate(1988, 2, 10) << "<Right>31" << QDate(1988, 2, 29)
-                                                     << dates("1988-02-29");
-    QTest::newRow("day 3 then 5: no day 35, so 5") << us << start << "<Right>35" << QDate(1988, 4, 5)
-                                                    << dates("1988-04-05");
+    QTest::newRow("a complete field starts anew")
+        << us << start << "123" << QDate(1988, 3, 24) << dates("1988-12-24 1988-03-24");
+    QTest::newRow("day 3 then 1 in February")
+        << us << QDate(1989, 2, 10) << "<Right>31" << QDate(1989, 2, 28) << dates("1989-02-28");
+    QTest::newRow("day 3 then 1 in a leap February")
+        << us << QDate(1988, 2, 10) << "<Right>31" << QDate(1988, 2, 29) << dates("1988-02-29");
+    QTest::newRow("day 3 then 5: no day 35, so 5")
+        << us << start << "<Right>35" << QDate(1988, 4, 5) << dates("1988-04-05");
     QTest::newRow("day 3, left") << us << start << "<Right>3" << QDate(1988, 4, 3) << dates("1988-04-03");
     QTest::newRow("day 4 alone") << us << start << "<Right>4" << QDate(1988, 4, 4) << dates("1988-04-04");
-    QTest::newRow("leap day into a common year") << us << start << "2/29/1990" << QDate(1990, 2, 28)
-                                                 << dates("1988-02-24 1988-02-29 1990-02-28");
-    QTest::newRow("31 into a 30-day month") << us << QDate(1988, 3, 31) << "4" << QDate(1988, 4, 30)
-                                            << dates("1988-04-30");
+    QTest::newRow("leap day into a common year")
+        << us << start << "2/29/1990" << QDate(1990, 2, 28) << dates("1988-02-24 1988-02-29 1990-02-28");
+    QTest::newRow("31 into a 30-day month")
+        << us << QDate(1988, 3, 31) << "4" << QDate(1988, 4, 30) << dates("1988-04-30");
     QTest::newRow("year, four digits") << us << start << "<End>1990" << QDate(1990, 4, 24) << dates("1990-04-24");
-    QTest::newRow("year, a fifth digit starts anew") << us << start << "<End>19905" << QDate(1995, 4, 24)
-                                                     << dates("1990-04-24 1995-04-24");
+    QTest::newRow("year, a fifth digit starts anew")
+        << us << start << "<End>19905" << QDate(1995, 4, 24) << dates("1990-04-24 1995-04-24");
     QTest::newRow("year, one digit") << us << start << "<End>5" << QDate(1985, 4, 24) << dates("1985-04-24");
     QTest::newRow("year, two digits") << us << start << "<End>90" << QDate(1990, 4, 24) << dates("1990-04-24");
     QTest::newRow("year, three digits") << us << QDate(2026, 12, 15) << "<End>990" << QDate(2990, 12, 15)
                                         << dates("2990-12-15");
-    QTest::newRow("year, before the first") << us << start << "<End>1500" << QDate(1601, 4, 24)
-                                            << dates("1601-04-24");
+    QTest::newRow("year, before the first") << us << start << "<End>1500" << QDate(1601, 4, 24) << dates("1601-04-24");
     QTest::newRow("typed as it was: nothing reported") << us << start << "4/24/1988" << start << dates("");
-    QTest::newRow("Backspace, then a digit") << us << start << "<Right>1<BS>7" << QDate(1988, 4, 7)
-                                             << dates("1988-04-07");
+    QTest::newRow("Backspace, then a digit")
+        << us << start << "<Right>1<BS>7" << QDate(1988, 4, 7) << dates("1988-04-07");
     QTest::newRow("Backspace, left empty") << us << start << "<Right>1<BS>" << start << dates("");
     QTest::newRow("Esc gives the value back") << us << start << "<Right>1<Esc>" << start << dates("");
-    QTest::newRow("Esc, then a digit") << us << start << "<Right>1<Esc>5" << QDate(1988, 4, 5)
-                                       << dates("1988-04-05");
-    QTest::newRow("Up takes the typed digit, then steps") << us << start << "<Right>1<Up>" << QDate(1988, 4, 2)
-                                                          << dates("1988-04-01 1988-04-02");
-    QTest::newRow("Left stays at the first field") << us << start << "<Left><Left>7" << QDate(1988, 7, 24)
-                                                   << dates("1988-07-24");
-    QTest::newRow("Right stays at the last field") << us << start << "<End><Right>7" << QDate(1987, 4, 24)
-                                                   << dates("1987-04-24");
-    QTest::newRow("select all changes nothing") << us << start << "<Ctrl+A>7" << QDate(1988, 7, 24)
-                                                << dates("1988-07-24");
-    QTest::newRow("other characters are ignored") << us << start << "x-7" << QDate(1988, 7, 24)
-                                                  << dates("1988-07-24");
+    QTest::newRow("Esc, then a digit") << us << start << "<Right>1<Esc>5" << QDate(1988, 4, 5) << dates("1988-04-05");
+    QTest::newRow("Up takes the typed digit, then steps")
+        << us << start << "<Right>1<Up>" << QDate(1988, 4, 2) << dates("1988-04-01 1988-04-02");
+    QTest::newRow("Left stays at the first field")
+        << us << start << "<Left><Left>7" << QDate(1988, 7, 24) << dates("1988-07-24");
+    QTest::newRow("Right stays at the last field")
+        << us << start << "<End><Right>7" << QDate(1987, 4, 24) << dates("1987-04-24");
+    QTest::newRow("select all changes nothing")
+        << us << start << "<Ctrl+A>7" << QDate(1988, 7, 24) << dates("1988-07-24");
+    QTest::newRow("other characters are ignored") << us << start << "x-7" << QDate(1988, 7, 24) << dates("1988-07-24");
 
     QTest::newRow("German, separators") << de << start << "15.7.1990" << QDate(1990, 7, 15)
                                         << dates("1988-04-15 1988-07-15 1990-07-15");
-    QTest::newRow("German, leap day into a common year") << de << start << "29.2.1990" << QDate(1990, 2, 28)
-                                                         << dates("1988-04-29 1988-02-29 1990-02-28");
+    QTest::newRow("German, leap day into a common year")
+        << de << start << "29.2.1990" << QDate(1990, 2, 28) << dates("1988-04-29 1988-02-29 1990-02-28");
     QTest::newRow("German, 31 into April") << de << start << "31.4" << QDate(1988, 4, 30) << dates("1988-04-30");
 
     QTest::newRow("month name, digits") << named << start << "15 7 1990" << QDate(1990, 7, 15)
                                         << dates("1988-04-15 1988-07-15 1990-07-15");
     QTest::newRow("month name, letters") << named << start << "15<Right>jul<Right>1990" << QDate(1990, 7, 15)
                                          << dates("1988-04-15 1988-07-15 1990-07-15");
-    QTest::newRow("month name, one letter of several") << named << start << "<Right>j" << QDate(1988, 1, 24)
-                                                       << dates("1988-01-24");
-    QTest::newRow("month name, two letters of several") << named << start << "<Right>ma" << QDate(1988, 3, 24)
-                                                        << dates("1988-03-24");
-    QTest::newRow("month name, one letter of one") << named << start << "<Right>s" << QDate(1988, 9, 24)
-                                                   << dates("1988-09-24");
-    QTest::newRow("month name, a letter that begins none") << named << start << "<Right>jx" << QDate(1988, 1, 24)
-                                                           << dates("1988-01-24");
-    QTest::newRow("month name, two digits") << named << start << "<Right>12" << QDate(1988, 12, 24)
-                                            << dates("1988-12-24");
+    QTest::newRow("month name, one letter of several")
+        << named << start << "<Right>j" << QDate(1988, 1, 24) << dates("1988-01-24");
+    QTest::newRow("month name, two letters of several")
+        << named << start << "<Right>ma" << QDate(1988, 3, 24) << dates("1988-03-24");
+    QTest::newRow("month name, one letter of one")
+        << named << start << "<Right>s" << QDate(1988, 9, 24) << dates("1988-09-24");
+    QTest::newRow("month name, a letter that begins none")
+        << named << start << "<Right>jx" << QDate(1988, 1, 24) << dates("1988-01-24");
+    QTest::newRow("month name, two digits")
+        << named << start << "<Right>12" << QDate(1988, 12, 24) << dates("1988-12-24");
 }
 
 void TestDatePicker::typedDates()
@@ -466,7 +466,7 @@ void TestDatePicker::tabSelectsTheFieldSelectedLast()
     QLineEdit *edit = w.picker->findChild<QLineEdit *>();
     w.picker->setFocus(Qt::TabFocusReason);
     QCOMPARE(edit->selectedText(), QStringLiteral("4")); // the first at start
-    typeKeys(w.picker, QStringLiteral("<Right>1")); // the day, being typed when the focus goes
+    typeKeys(w.picker, QStringLiteral("<Right>1"));      // the day, being typed when the focus goes
     QTest::keyClick(w.picker, Qt::Key_Tab);
     QCOMPARE(w.picker->date(), QDate(1988, 4, 1));
     QTest::keyClick(w.next, Qt::Key_Backtab);
@@ -493,9 +493,9 @@ void TestDatePicker::screenReaderHearsEachTypedField()
         const char *text;
         const char *selected;
     } steps[] = {
-        {"1", "1/24/1988", "1"},       {"2", "12/24/1988", "12"},  {"/", "12/24/1988", "24"},
-        {"3", "12/3/1988", "3"},       {"1", "12/31/1988", "31"},  {"<Right>", "12/31/1988", "1988"},
-        {"19", "12/31/19", "19"},      {"<BS>", "12/31/", ""},     {"<Esc>", "12/31/1988", "1988"},
+        {"1", "1/24/1988", "1"},        {"2", "12/24/1988", "12"}, {"/", "12/24/1988", "24"},
+        {"3", "12/3/1988", "3"},        {"1", "12/31/1988", "31"}, {"<Right>", "12/31/1988", "1988"},
+        {"19", "12/31/19", "19"},       {"<BS>", "12/31/", ""},    {"<Esc>", "12/31/1988", "1988"},
         {"2026", "12/31/2026", "2026"},
     };
     QString shown = w.picker->text();
