@@ -254,6 +254,37 @@ QString LineTextAccessible::attributes(int offset, int *startOffset, int *endOff
 
 namespace {
 
+// The editing Qt's own interface gives its line edits and spin boxes, done as typing does it, so the
+// field's validator and the control's reaction to an edit apply. Offsets count the shown
+// characters; a range outside the text, or a read-only field, changes nothing.
+class FieldEditing : public QAccessibleEditableTextInterface
+{
+public:
+    explicit FieldEditing(const LineTextAccessible *text)
+        : m_text(text)
+    {
+    }
+
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        QLineEdit *edit = m_text->editedField();
+        const int n = int(edit->displayText().size());
+        if (edit->isReadOnly() || startOffset < 0 || startOffset > endOffset || endOffset > n)
+            return;
+        edit->setSelection(startOffset, endOffset - startOffset);
+        if (text.isEmpty() && edit->hasSelectedText())
+            edit->del();
+        else
+            edit->insert(text);
+    }
+
+private:
+    const LineTextAccessible *m_text;
+};
+
 // A line edit of Qt's own, such as the colour dialog's field for the colour's HTML name or a spin
 // box's edit field.
 class LineEditAccessible : public LineTextAccessible
@@ -262,6 +293,13 @@ public:
     explicit LineEditAccessible(QLineEdit *edit)
         : LineTextAccessible(edit, QAccessible::EditableText)
     {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(&m_editing);
+        return LineTextAccessible::interface_cast(type);
     }
 
     QAccessible::State state() const override
@@ -273,6 +311,9 @@ public:
 
 protected:
     QLineEdit *field() const override { return static_cast<QLineEdit *>(widget()); }
+
+private:
+    FieldEditing m_editing{this};
 };
 
 // A spin box of Qt's own, such as the colour dialog's: its field's text, and for a number its value
@@ -289,6 +330,8 @@ public:
     {
         if (type == QAccessible::ValueInterface)
             return intBox() || doubleBox() ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(&m_editing);
         return LineTextAccessible::interface_cast(type);
     }
 
@@ -349,6 +392,8 @@ protected:
     }
 
 private:
+    FieldEditing m_editing{this};
+
     QSpinBox *intBox() const { return qobject_cast<QSpinBox *>(widget()); }
     QDoubleSpinBox *doubleBox() const { return qobject_cast<QDoubleSpinBox *>(widget()); }
 };

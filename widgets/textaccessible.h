@@ -31,9 +31,12 @@ class LineTextAccessible : public QAccessibleWidget, public QAccessibleTextInter
 public:
     LineTextAccessible(QWidget *widget, QAccessible::Role role);
 
-    // Makes Qt's own line edits and spin boxes use this text interface, and no other; calling it
-    // again changes nothing.
+    // Makes Qt's own line edits and spin boxes use this text interface, with the editing Qt's own
+    // gives them beside it; calling it again changes nothing.
     static void installForQtControls();
+
+    // The line edit that holds the text.
+    QLineEdit *editedField() const { return field(); }
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;

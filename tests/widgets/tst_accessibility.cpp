@@ -7,13 +7,16 @@
 #include "widgets/maskedit.h"
 #include "widgets/scrollbar.h"
 #include "widgets/statusbar.h"
+#include "widgets/textaccessible.h"
 #include "widgets/trackbar.h"
 
 #include <QAccessible>
 #include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
 
 #ifdef _WIN32
@@ -32,6 +35,9 @@ private slots:
     void maskedFieldAnswersEveryTextQuery_data();
     void maskedFieldAnswersEveryTextQuery();
     void maskedFieldTellsItsValue();
+    void textPieces_data();
+    void textPieces();
+    void qtFieldsKeepTheirEditing();
     void colorBoxDescribesItsColor();
     void chartPartUnderThePointer();
     void focusFrame_data();
@@ -157,6 +163,94 @@ void TestAccessibility::maskedFieldAnswersEveryTextQuery()
             }
         }
     }
+}
+
+// The pieces before, at and after an offset, worked out by hand: words of "Use default values" are
+// [0,3) [3,4) [4,11) [11,12) [12,18); a sentence or a line is the whole text.
+void TestAccessibility::textPieces_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    const int word = QAccessible::WordBoundary, line = QAccessible::LineBoundary;
+    const int sentence = QAccessible::SentenceBoundary, character = QAccessible::CharBoundary;
+    const int before = int(TextPiece::Before), at = int(TextPiece::At), after = int(TextPiece::After);
+    QTest::newRow("word at, inside the second") << 5 << word << at << 4 << 11;
+    QTest::newRow("word before, inside the second") << 5 << word << before << 3 << 4;
+    QTest::newRow("word after, inside the second") << 5 << word << after << 11 << 12;
+    QTest::newRow("word before, at a word's start") << 12 << word << before << 11 << 12;
+    QTest::newRow("word after, at a word's start") << 4 << word << after << 11 << 12;
+    QTest::newRow("word before the first") << 1 << word << before << 0 << 0;
+    QTest::newRow("word after the last") << 14 << word << after << 18 << 18;
+    QTest::newRow("word at the end") << 18 << word << at << 12 << 18;
+    QTest::newRow("word before the end") << 18 << word << before << 11 << 12;
+    QTest::newRow("word before the caret") << -2 << word << before << 3 << 4;
+    QTest::newRow("line at") << 5 << line << at << 0 << 18;
+    QTest::newRow("line before") << 5 << line << before << 0 << 0;
+    QTest::newRow("line after") << 5 << line << after << 18 << 18;
+    QTest::newRow("sentence before the end") << -1 << sentence << before << 0 << 0;
+    QTest::newRow("character before") << 5 << character << before << 4 << 5;
+    QTest::newRow("character after") << 5 << character << after << 6 << 7;
+}
+
+void TestAccessibility::textPieces()
+{
+    QFETCH(int, offset);
+    QFETCH(int, type);
+    QFETCH(int, piece);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    const QString text = QStringLiteral("Use default values");
+    int gotStart = -5, gotEnd = -5;
+    const QString got = textPiece(text, 6, offset, QAccessible::TextBoundaryType(type), TextPiece(piece), &gotStart,
+                                  &gotEnd);
+    QCOMPARE(gotStart, start);
+    QCOMPARE(gotEnd, end);
+    QCOMPARE(got, text.mid(start, end - start));
+}
+
+// The colour dialog's fields read through the program's text interface, and can still be edited
+// over it as Qt's own interface let them: as typing does, through the field's validator.
+void TestAccessibility::qtFieldsKeepTheirEditing()
+{
+    LineTextAccessible::installForQtControls();
+    QLineEdit edit(QStringLiteral("#ff0000"));
+    QSpinBox box;
+    box.setRange(0, 255);
+    box.setValue(12);
+    QAccessibleInterface *editIface = QAccessible::queryAccessibleInterface(&edit);
+    QAccessibleInterface *boxIface = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(editIface && boxIface);
+    QAccessibleEditableTextInterface *editing = editIface->editableTextInterface();
+    QAccessibleEditableTextInterface *boxEditing = boxIface->editableTextInterface();
+    QVERIFY(editing && boxEditing);
+    // The program's own text interface, whose word at the end returns.
+    int start = -5, end = -5;
+    QCOMPARE(editIface->textInterface()->textAtOffset(7, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("ff0000"));
+
+    editing->replaceText(1, 3, QStringLiteral("00"));
+    QCOMPARE(edit.text(), QStringLiteral("#000000"));
+    editing->deleteText(5, 7);
+    QCOMPARE(edit.text(), QStringLiteral("#0000"));
+    editing->insertText(5, QStringLiteral("ab"));
+    QCOMPARE(edit.text(), QStringLiteral("#0000ab"));
+    editing->insertText(8, QStringLiteral("x")); // past the end
+    editing->deleteText(3, 2);
+    QCOMPARE(edit.text(), QStringLiteral("#0000ab"));
+    edit.setReadOnly(true);
+    editing->deleteText(0, 7);
+    QCOMPARE(edit.text(), QStringLiteral("#0000ab"));
+
+    boxEditing->insertText(2, QStringLiteral("5"));
+    QCOMPARE(box.cleanText(), QStringLiteral("125"));
+    boxEditing->insertText(0, QStringLiteral("x")); // the box takes digits only
+    QCOMPARE(box.cleanText(), QStringLiteral("125"));
+    boxEditing->replaceText(0, 3, QStringLiteral("7"));
+    QCOMPARE(box.cleanText(), QStringLiteral("7"));
+    QCOMPARE(boxIface->valueInterface()->currentValue().toInt(), 7);
 }
 
 // A screen reader reads the whole field again when its value changes; a blank reads as 0.
