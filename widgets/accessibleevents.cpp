@@ -153,6 +153,15 @@ bool qtSendsDescriptionText()
     return sends;
 }
 
+bool descriptionsAreAnnounced()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
 void announce(QObject *source, const QString &text)
 {
     if (!source)
@@ -183,13 +192,11 @@ void setSpokenDescription(QWidget *widget, const QString &text)
     }
 #endif
     widget->setAccessibleDescription(text);
-#ifdef Q_OS_WIN
-    if (QAccessible::isActive()) {
+    if (descriptionsAreAnnounced() && QAccessible::isActive()) {
         const QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
         if (!iface || iface->text(QAccessible::Value) != text)
             announce(widget, text);
     }
-#endif
 }
 
 } // namespace kelvara

@@ -16,6 +16,10 @@ namespace kelvara {
 // (announce()), unless the widget's accessible value already reads it: Qt tells value changes.
 void setSpokenDescription(QWidget *widget, const QString &text);
 
+// Whether setSpokenDescription announces the text as well: on Windows, where Qt's UI Automation
+// bridge drops description changes. The one place that decides it.
+bool descriptionsAreAnnounced();
+
 // Speaks text about source, once, whatever has the focus. Qt 6.8 and later: an announcement,
 // which is a UI Automation notification on Windows and AT-SPI's Announcement on Linux; before 6.8
 // (Linux only), source's description becomes text, which Orca speaks while source has the focus.

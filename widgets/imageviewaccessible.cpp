@@ -1,5 +1,6 @@
 #include "widgets/imageviewaccessible.h"
 
+#include "widgets/accessibleevents.h"
 #include "widgets/imageview.h"
 
 #include <QCoreApplication>
@@ -152,6 +153,10 @@ int ImageViewAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *ImageViewAccessible::childAt(int x, int y) const
 {
+    // Where the view's description is announced as it follows the pointer, a screen reader's mouse
+    // tracking would speak the part at the pointer a second time: it finds the view there instead.
+    if (descriptionsAreAnnounced())
+        return nullptr;
     QAccessibleInterface *shown = part();
     return shown && shown->rect().contains(x, y) ? shown : nullptr;
 }

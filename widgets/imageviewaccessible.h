@@ -8,7 +8,9 @@ class ImageView;
 
 // What assistive technology reads of an ImageView: a graphic whose one child, while the mouse
 // pointer is over a part of the picture, is that part, read as its text. Each new part is a new
-// object, so a screen reader's mouse review speaks it as the pointer moves from part to part.
+// object, so a screen reader's mouse review speaks it as the pointer moves from part to part; where
+// the view's changed description is announced (descriptionsAreAnnounced()), that tells the part, and
+// the part is a child but not what is found at a point.
 //
 // The child changes only on the view's own events (updatePart), never while Qt asks: the getters
 // answer alike until the event loop runs again, and a part handed out is deleted only once the

@@ -319,7 +319,9 @@ void TestAccessibility::chartPartUnderThePointer()
     QCOMPARE(part->rect(), QRect(view->mapToGlobal(QPoint(30, 0)), QSize(30, 50)));
     QCOMPARE(part->parent(), iface);
     QCOMPARE(iface->indexOfChild(part), 0);
-    QCOMPARE(iface->childAt(part->rect().center().x(), part->rect().center().y()), part);
+    // Where the view's description is announced, mouse tracking finds the view itself at the point.
+    QCOMPARE(iface->childAt(part->rect().center().x(), part->rect().center().y()),
+             descriptionsAreAnnounced() ? nullptr : part);
     const QAccessible::Id first = QAccessible::uniqueId(part);
 
     pointAt(QPoint(59, 49));

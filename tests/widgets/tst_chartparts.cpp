@@ -1,7 +1,9 @@
 // The chart's parts as assistive technology reads them on a scaled screen (KELVARA_TEST_SCALE, Qt's
 // scale factor, set before the application starts): each logical pixel column over the picture lies
 // in the rectangle of exactly one part, the one the view finds under the pointer there, and childAt
-// answers that part; a column of no part lies in none.
+// answers that part (but where the view's description is announced instead); a column of no part
+// lies in none.
+#include "widgets/accessibleevents.h"
 #include "widgets/imageview.h"
 
 #include <QAccessible>
@@ -74,7 +76,8 @@ void TestChartParts::everyColumnBelongsToOnePart()
         QAccessibleInterface *part = iface->child(0);
         QCOMPARE(part->text(QAccessible::Name), QStringLiteral("part %1").arg(expected));
         QVERIFY2(part->rect().contains(global), qPrintable(where));
-        QVERIFY2(iface->childAt(global.x(), global.y()) == part, qPrintable(where));
+        QVERIFY2(iface->childAt(global.x(), global.y()) == (descriptionsAreAnnounced() ? nullptr : part),
+                 qPrintable(where));
         rects.insert(part->text(QAccessible::Name), part->rect());
     }
     QCOMPARE(columnsSeen.size(), view->width());
