@@ -3,7 +3,9 @@
 // offsets, points and values inside and outside their ranges. A client asks from outside, and the
 // program answers in its one event loop thread: an answer that never comes (Qt's own word search at
 // the end of a text loops for ever) leaves the window dead. A watchdog thread ends the test, naming
-// the object and the question, when any one answer takes longer than a second.
+// the object and the question, when any one answer takes far longer than this build takes to answer
+// every question of the main window itself, measured as the test starts: an unoptimised build, a
+// sanitizer or Wine slows both alike.
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "memoryregistry.h"
@@ -39,11 +41,13 @@ using namespace kelvara;
 
 namespace {
 
-// Ends the program with a failure when a question started with ask() has had no answer for a
-// second. The question's own thread may be stuck for good, so this one reports and exits.
+// Ends the program with a failure when a question started with ask() has had no answer within the
+// limit. The question's own thread may be stuck for good, so this one reports and exits.
 class Watchdog
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     Watchdog()
         : m_thread([this] { watch(); })
     {
@@ -64,7 +68,10 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_question = QStringLiteral("no answer within a second from %1 to %2").arg(object, question).toLocal8Bit();
+            m_question = QStringLiteral("no answer within %1 ms from %2 to %3")
+                             .arg(std::chrono::duration_cast<std::chrono::milliseconds>(m_limit).count())
+                             .arg(object, question)
+                             .toLocal8Bit();
             m_since = Clock::now();
             m_asking = true;
         }
@@ -84,9 +91,13 @@ public:
 
     long asked() const { return m_asked; }
 
-private:
-    using Clock = std::chrono::steady_clock;
+    void setLimit(Clock::duration limit)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_limit = limit;
+    }
 
+private:
     void watch()
     {
         std::unique_lock lock(m_mutex);
@@ -95,7 +106,7 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
-            const Clock::time_point deadline = m_since + std::chrono::seconds(1);
+            const Clock::time_point deadline = m_since + m_limit;
             if (Clock::now() >= deadline) {
                 // Through Qt Test's own log, which is a file under Wine; the test's thread is busy
                 // for good and writes nothing more.
@@ -112,6 +123,8 @@ private:
     bool m_stopping = false;
     bool m_asking = false;
     Clock::time_point m_since;
+    // Until the build is measured, only what surely is a hang.
+    Clock::duration m_limit = std::chrono::seconds(60);
     QByteArray m_question;
     long m_asked = 0;
     std::thread m_thread;
@@ -168,6 +181,8 @@ private:
         return m_watchdog->ask(object, question, std::forward<Question>(answer));
     }
 
+    static constexpr int MaxObjects = 2000;
+
     std::unique_ptr<Watchdog> m_watchdog;
     std::unique_ptr<TForm1> m_form;
     QSet<QAccessibleInterface *> m_seen;
@@ -181,6 +196,24 @@ void TestAccessibleAnswers::initTestCase()
     m_form = std::make_unique<TForm1>(std::make_unique<MemoryRegistry>());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+    // The fastest of a few rounds of every question of the main window's own object; one answer may
+    // take 250 times that. The least keeps a native build's scheduling from counting.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_form.get());
+    QVERIFY(iface);
+    Watchdog::Clock::duration round = Watchdog::Clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+        const Watchdog::Clock::time_point start = Watchdog::Clock::now();
+        askObject(iface, QStringLiteral("Form1 (measuring)"));
+        round = std::min(round, Watchdog::Clock::now() - start);
+    }
+    QVERIFY(!QTest::currentTestFailed());
+    const Watchdog::Clock::duration limit = std::max<Watchdog::Clock::duration>(250 * round,
+                                                                                std::chrono::milliseconds(500));
+    m_watchdog->setLimit(limit);
+    qInfo("every question of the main window's object: %.1f ms; the limit of one answer: %lld ms",
+          std::chrono::duration<double, std::milli>(round).count(),
+          qlonglong(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()));
 }
 
 void TestAccessibleAnswers::cleanup()
@@ -197,8 +230,11 @@ void TestAccessibleAnswers::cleanupTestCase()
 
 void TestAccessibleAnswers::askAll(QAccessibleInterface *iface, const QString &path)
 {
-    if (!iface || m_seen.contains(iface) || m_seen.size() > 2000)
+    if (!iface || m_seen.contains(iface))
         return;
+    // A walk that found this many has met objects that make new children as they are asked.
+    QVERIFY2(m_seen.size() < MaxObjects,
+             qPrintable(QStringLiteral("more than %1 objects under one window, at %2").arg(MaxObjects).arg(path)));
     m_seen.insert(iface);
     ++m_objects;
     const QString name =
