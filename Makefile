@@ -14,8 +14,10 @@ CMAKE_FLAGS = -G Ninja
 # Warnings are errors where this code's own compiler checks it (make test, CI); a plain build, and
 # the package, build with whatever compiler the machine has. The test targets and the others share
 # build folders, so each passes its choice every time rather than inherit the last one from the cache.
-WERROR      = -DKELVARA_WERROR=ON
-NO_WERROR   = -DKELVARA_WERROR=OFF
+# The test targets have installed every screen-reader test's tools: such a test that cannot start
+# them fails there instead of skipping.
+WERROR      = -DKELVARA_WERROR=ON -DKELVARA_REQUIRE_TEST_TOOLS=ON
+NO_WERROR   = -DKELVARA_WERROR=OFF -DKELVARA_REQUIRE_TEST_TOOLS=OFF
 
 # Qt for Windows is built from Debian 13's Qt (6.8) and tested under its Wine. On Debian 12 both come
 # from a Debian 13 system of the project's own (scripts/debian13.sh, made once per machine), in which

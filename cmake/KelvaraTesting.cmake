@@ -29,6 +29,14 @@ else()
   include(GoogleTest)
 endif()
 
+# Screen-reader tests exit 77 where their bus or tools cannot start: skipped on a machine set up by
+# hand, failed where the bootstrap has installed everything they need (KELVARA_REQUIRE_TEST_TOOLS).
+function(kelvara_skip_without_tools)
+  if(NOT KELVARA_REQUIRE_TEST_TOOLS)
+    set_tests_properties(${ARGN} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endfunction()
+
 # A test's own code needs no optimising, and compiles far faster at -O1 than at the release -O3;
 # what it tests is built in its own libraries, as the program ships it.
 function(kelvara_test_code_at_o1 target)
