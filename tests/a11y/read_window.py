@@ -287,20 +287,25 @@ def check_descriptions(checks, controls, window, day):
                     screenreader.matches(expected, controls[c.object].description))
 
 
-def focus_on(label, node):
-    """Tab until node has the focus, going round the window at most once."""
+def focus_on(label, node, controls):
+    """Tab until node has the focus, going round the window at most once. Each Tab waits until the
+    focus has left the control it was on, so that no press overtakes the one before."""
+    def focused():
+        return [n for n in controls.values() if has_state(n, pyatspi.STATE_FOCUSED)]
     for _ in range(len(MAIN.controls) + 1):
         if has_state(node, pyatspi.STATE_FOCUSED):
             return
+        was = focused()
         key("Tab")
-        time.sleep(0.1)
-    wait_for(f"the focus on {label}", lambda: has_state(node, pyatspi.STATE_FOCUSED))
+        wait_for(f"the focus to move on the way to {label}", lambda: focused() not in ([], was))
+    if not has_state(node, pyatspi.STATE_FOCUSED):
+        fail(f"Tab never brought the focus to {label}")
 
 
 def check_key_changes(checks, controls, day):
     """Each change of the shared table reads its new state in the control's description."""
     for focused, press, read, description in screenreader.KEY_CHANGES:
-        focus_on(focused, controls[focused])
+        focus_on(focused, controls[focused], controls)
         expected = screenreader.text(description, TITLE, day)
         node = controls[read]
         key(press)
@@ -437,7 +442,7 @@ def run(checks, program, scale):
     # The scroll bar's and a colour box's changes read in their descriptions; the focus then goes
     # round to the start date again.
     check_key_changes(checks, controls, day)
-    focus_on("DateTimePicker1", controls["DateTimePicker1"])
+    focus_on("DateTimePicker1", controls["DateTimePicker1"], controls)
 
     # A new date in a picker reaches a screen reader as its text changing. Up raises the day, the
     # field that has the cursor when Tab brings the focus in; Down puts it back.
