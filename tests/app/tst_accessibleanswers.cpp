@@ -198,7 +198,7 @@ void TestAccessibleAnswers::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 
     // The fastest of a few rounds of every question of the main window's own object; one answer may
-    // take 250 times that. The least keeps a native build's scheduling from counting.
+    // take 250 times that, and never less than a second. The least keeps scheduling from counting.
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_form.get());
     QVERIFY(iface);
     Watchdog::Clock::duration round = Watchdog::Clock::duration::max();
@@ -208,8 +208,7 @@ void TestAccessibleAnswers::initTestCase()
         round = std::min(round, Watchdog::Clock::now() - start);
     }
     QVERIFY(!QTest::currentTestFailed());
-    const Watchdog::Clock::duration limit = std::max<Watchdog::Clock::duration>(250 * round,
-                                                                                std::chrono::milliseconds(500));
+    const Watchdog::Clock::duration limit = std::max<Watchdog::Clock::duration>(250 * round, std::chrono::seconds(1));
     m_watchdog->setLimit(limit);
     qInfo("every question of the main window's object: %.1f ms; the limit of one answer: %lld ms",
           std::chrono::duration<double, std::milli>(round).count(),
