@@ -7,14 +7,20 @@ a Windows screen reader reads it (uia_reader.exe does the reading):
 Checks the main window, the period dialog and its message boxes against the table both platforms
 share (tests/screenreader.py): each control's name, control type and description, its box inside
 its window, its enabled and focusable state; a focus-changed event naming each control in the tab
-order on every Tab; the new state read after keys on the scroll bar and a colour box and after the
-mouse moves over the chart to another day; and the program still answering after each walk of the
-tree. Exit status 77 means skipped (no Wine or no Xvfb here).
+order on every Tab; what a screen reader is told after keys on the scroll bar and a colour box and
+after the mouse moves over the chart to another day; and the program still answering after each
+walk of the tree. Exit status 77 means skipped (no Wine or no Xvfb here).
+
+A screen reader speaks a change only when an event tells it. Wine 10 passes a client focus and
+selection events only; the program's other UIA events (property changes, notifications) reach
+Wine's stubs, which log them with their values when WINEDEBUG has fixme+uiautomation. Each change
+is checked by the one event in that log that carries its meaning, never by a property read after.
 """
 import argparse
 import json
 import os
 import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -34,6 +40,121 @@ from wine_gui_test import WINE, WINESERVER, Display, Failure, Prefix, cannot_run
 TITLE = None
 CHART = None  # the chart's rectangle in the window at 96 dpi (left, top, width, height)
 WAIT = 30  # seconds: the bound on every answer of the reader and on every wait for a state
+
+
+# UI Automation's ids of the properties whose changes tell a value.
+VALUE_PROPERTY, RANGE_VALUE_PROPERTY = 30045, 30047
+
+
+def wine_string(text):
+    """A string as Wine's debug output writes a wide one, inside L"...": backslash escapes, and
+    \\XXXX (four hex digits) for a character outside printable ASCII."""
+    return re.sub(r'\\([0-9a-fA-F]{4}|.)', lambda m: {'n': '\n', 'r': '\r', 't': '\t'}.get(
+        m.group(1), chr(int(m.group(1), 16)) if len(m.group(1)) == 4 else m.group(1)), text)
+
+
+WINE_STRING = r'L"((?:[^"\\]|\\.)*)"'
+
+
+def told(line):
+    """What a line of Wine's log says the program told UI Automation: ('notification', text) or
+    ('property', id, new value as text), or None for any other line."""
+    if 'UiaRaiseNotificationEvent' in line:
+        found = re.search(WINE_STRING, line)
+        return ('notification', wine_string(found.group(1))) if found else None
+    found = re.search(r'UiaRaiseAutomationPropertyChangedEvent\s*\(\s*[^,]*,\s*(\d+),(.*)\)', line)
+    if found:
+        # The old value, then the new one: {VT_BSTR: L"Blue"}, {VT_R8: 1.000000} ...
+        values = re.findall(r'\{VT_\w+:\s*(%s|[^}]*)\}' % WINE_STRING, found.group(2))
+        if values:
+            new, text = values[-1]
+            return ('property', int(found.group(1)), wine_string(text) if new.startswith('L"') else new.strip())
+    return None
+
+
+class Told:
+    """What the program tells UI Automation, followed in Wine's log of the program as it is written:
+    every event in the order told, and lines the parser did not know, for the test's log. The log is
+    a file, not a pipe: Wine's own processes, started with the program, inherit its standard error
+    and keep a pipe open after the program has ended."""
+
+    def __init__(self, path):
+        self.events = []
+        self.unknown = []
+        self.lock = threading.Lock()
+        self.program_ended = threading.Event()
+        self.ended = threading.Event()
+        threading.Thread(target=self._follow, args=(path,), daemon=True).start()
+
+    def _follow(self, path):
+        with open(path, encoding='utf-8', errors='replace') as stream:
+            line, draining = '', False
+            while True:
+                line += stream.readline()
+                if line.endswith('\n'):
+                    self._take(line)
+                    line = ''
+                    continue
+                # At the end of what is written so far. Once the program has ended, one more pass
+                # reads what it wrote before, and that is all.
+                if draining:
+                    break
+                if self.program_ended.is_set():
+                    draining = True
+                    continue
+                time.sleep(0.02)
+            if line:
+                self._take(line)
+        self.ended.set()
+
+    def _take(self, line):
+        event = told(line)
+        with self.lock:
+            if event:
+                self.events.append(event)
+            elif 'uiautomation' in line and len(self.unknown) < 20:
+                self.unknown.append(line.rstrip())
+
+    def mark(self):
+        """Where the events told from now on start."""
+        with self.lock:
+            return len(self.events)
+
+    def since(self, start, end=None):
+        with self.lock:
+            return list(self.events[start:end])
+
+
+def tellings(events, expected):
+    """The events that tell the filled-in expected text: a notification or a value change that
+    reads it."""
+    return [e for e in events if (e[0] == 'notification' and screenreader.matches(expected, e[1]))
+            or (e[0] == 'property' and e[1] == VALUE_PROPERTY and screenreader.matches(expected, e[2]))]
+
+
+class Changes:
+    """Each change of the table, from the key or the mouse that made it to the next: the event that
+    tells it is awaited there, and checked once the program has ended, when every event it told is in
+    the log: exactly one event tells each change, as the user must hear it once."""
+
+    def __init__(self, told_events):
+        self.told = told_events
+        self.made = []  # (what, the filled-in text, where its events start)
+
+    def make(self, what, expected, act):
+        start = self.told.mark()
+        act()
+        self.made.append((what, expected, start))
+        wait_for('an event telling %r after %s' % (expected, what),
+                 lambda: tellings(self.told.since(start), expected), timeout=WAIT, interval=0.05)
+
+    def check(self, checks):
+        ends = [start for _, _, start in self.made[1:]] + [None]
+        for (what, expected, start), end in zip(self.made, ends):
+            events = self.told.since(start, end)
+            telling = tellings(events, expected)
+            checks.true('%s is told %d times, expected once: %r' % (what, len(telling), telling), len(telling) == 1)
+            log('  %s: %s' % (what, '; '.join('%s %r' % (e[0], e[1:]) for e in events) or 'nothing told'))
 
 
 class Reader:
@@ -244,13 +365,15 @@ def poll(reader, hwnd, name, what, condition):
     return wait_for(what, lambda: condition(reader.read(hwnd, name)), timeout=WAIT, interval=0.1)
 
 
-def check_chart(checks, reader, hwnd, day, chart_box):
-    """The mouse over the chart, day by day: the chart's description and its part under the mouse
-    read the day's values."""
+def check_chart(checks, reader, hwnd, day, chart_box, changes):
+    """The mouse over the chart, day by day: each new day is told with its values, and the chart's
+    part under the mouse reads them for a reader that walks the tree."""
     origin = CHART[2] // 2
     for dx, shown in screenreader.MOUSE_DAYS:
-        reader.ask('mouse %d %d' % (chart_box[0] + origin + dx, chart_box[1] + screenreader.MOUSE_ROW))
         expected = '%s: physical ' % day(shown)
+        point = (chart_box[0] + origin + dx, chart_box[1] + screenreader.MOUSE_ROW)
+        changes.make('the mouse at chart column %+d' % dx, screenreader.Starts(expected),
+                     lambda: reader.ask('mouse %d %d' % point))
 
         def read(elements):
             chart, parts = elements[0][1], [e for d, e in elements[1:] if d == 2]
@@ -260,29 +383,29 @@ def check_chart(checks, reader, hwnd, day, chart_box):
         checks.equal('chart part control type', part['type'], screenreader.ROLES['text'][UIA])
         checks.true('chart part box %r outside the chart %r' % (part['box'], chart['box']),
                     part['box'] and inside(part['box'], chart['box']))
-        log('  mouse at chart column %+d: chart and its part read %r' % (dx, part['name']))
+        log('  mouse at chart column %+d: told, and the chart and its part read %r' % (dx, part['name']))
         answering(reader, hwnd)
     reader.ask('mouse 1 1')
 
 
-def check_key_changes(reader, hwnd, focus, day):
+def check_key_changes(checks, reader, hwnd, focus, day, changes):
     walked = set()
     for focused, press, read, description in screenreader.KEY_CHANGES:
         focus.tab_to(hwnd, focused)
-        reader.ask('key ' + press)
         expected = screenreader.text(description, TITLE, day)
-        # The whole tree, read while the program redraws the chart or changes a colour, must not
-        # keep it from answering. A walk takes seconds under Wine: once per control is enough, and
-        # later changes read the control alone.
+        changes.make('%s on %s' % (press, focused), expected, lambda: reader.ask('key ' + press))
+        # Told: the control reads the same for a reader that asks. The whole tree, read while the
+        # program redraws the chart or changes a colour, must not keep it from answering. A walk
+        # takes seconds under Wine: once per control is enough, and later changes read the control
+        # alone.
         if read in walked:
-            elements = lambda: reader.read(hwnd, read)[:1]  # noqa: E731
+            elements = reader.read(hwnd, read)[:1]
         else:
             walked.add(read)
-            elements = lambda: [(d, e) for d, e in reader.tree(hwnd) if d == 1]  # noqa: E731
-        e = wait_for('%s to read %r after %s' % (read, expected, press), lambda: [
-            e for d, e in elements() if object_of(e) == read
-            and screenreader.matches(expected, e['description'])], timeout=WAIT, interval=0.1)[0]
-        log('  after %s on %s: %s describes %r' % (press, focused, read, e['description']))
+            elements = [(d, e) for d, e in reader.tree(hwnd) if d == 1]
+        e = [e for d, e in elements if object_of(e) == read][0]
+        checks.true('%s describes %r after %s, expected %r' % (read, e['description'], press, expected),
+                    screenreader.matches(expected, e['description']))
         answering(reader, hwnd)
 
 
@@ -309,8 +432,12 @@ def check_messages(checks, reader, main, dialog, focus):
     wait_for('the dialog to close', lambda: dialog not in [h for h, _ in reader.windows()], timeout=WAIT)
 
 
-def run(checks, prefix, exe, reader_exe):
-    process = prefix.start([exe])
+def run(checks, prefix, exe, reader_exe, wine_log):
+    with open(wine_log, 'w') as stderr:
+        process = subprocess.Popen([WINE, exe], env=dict(prefix.env(), WINEDEBUG='-all,fixme+uiautomation'),
+                                   stdout=subprocess.DEVNULL, stderr=stderr)
+    told_events = Told(wine_log)
+    changes = Changes(told_events)
     reader = Reader(prefix, reader_exe)
     try:
         main = top_level(reader, TITLE)
@@ -321,8 +448,8 @@ def run(checks, prefix, exe, reader_exe):
         reader.ask('foreground ' + main)
         focus = Focus(reader)
         walk_tab_order(checks, reader, focus, main, MAIN)
-        check_chart(checks, reader, main, day, found['Image1']['box'])
-        check_key_changes(reader, main, focus, day)
+        check_chart(checks, reader, main, day, found['Image1']['box'], changes)
+        check_key_changes(checks, reader, main, focus, day, changes)
 
         focus.tab_to(main, 'Button1')
         reader.ask('key space')
@@ -345,6 +472,13 @@ def run(checks, prefix, exe, reader_exe):
         reader.ask('key space')
         process.wait(timeout=WAIT)
         checks.equal('exit code after Quit', process.returncode, 0)
+        # Every event the program told is in the log once it has ended.
+        told_events.program_ended.set()
+        checks.true('Wine\'s log was not read to its end', told_events.ended.wait(WAIT))
+        log('What the program told UI Automation, change by change:')
+        changes.check(checks)
+        for line in told_events.unknown:
+            log('  (a UIA line not read: %s)' % line)
     finally:
         reader.close()
         if process.poll() is None:
@@ -372,7 +506,7 @@ def main():
         with zipfile.ZipFile(args.zip) as z:
             z.extractall(prefix.unix_path('C:\\'))
             top = z.namelist()[0].split('/')[0]
-        run(checks, prefix, 'C:\\%s\\kelvara.exe' % top, args.reader)
+        run(checks, prefix, 'C:\\%s\\kelvara.exe' % top, args.reader, os.path.join(folder, 'wine.log'))
     except Failure as failure:
         checks.failures.append(str(failure))
     finally:
