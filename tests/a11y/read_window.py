@@ -287,11 +287,11 @@ def check_descriptions(checks, controls, window, day):
                     screenreader.matches(expected, controls[c.object].description))
 
 
-def focus_on(label, node, controls):
+def focus_on(label, node):
     """Tab until node has the focus, going round the window at most once. Each Tab waits until the
-    focus has left the control it was on, so that no press overtakes the one before."""
+    focus has moved to another of the window's controls, so that no press overtakes the one before."""
     def focused():
-        return [n for n in controls.values() if has_state(n, pyatspi.STATE_FOCUSED)]
+        return [n for n in children(node.parent) if has_state(n, pyatspi.STATE_FOCUSED)]
     for _ in range(len(MAIN.controls) + 1):
         if has_state(node, pyatspi.STATE_FOCUSED):
             return
@@ -305,7 +305,7 @@ def focus_on(label, node, controls):
 def check_key_changes(checks, controls, day):
     """Each change of the shared table reads its new state in the control's description."""
     for focused, press, read, description in screenreader.KEY_CHANGES:
-        focus_on(focused, controls[focused], controls)
+        focus_on(focused, controls[focused])
         expected = screenreader.text(description, TITLE, day)
         node = controls[read]
         key(press)
@@ -442,7 +442,7 @@ def run(checks, program, scale):
     # The scroll bar's and a colour box's changes read in their descriptions; the focus then goes
     # round to the start date again.
     check_key_changes(checks, controls, day)
-    focus_on("DateTimePicker1", controls["DateTimePicker1"], controls)
+    focus_on("DateTimePicker1", controls["DateTimePicker1"])
 
     # A new date in a picker reaches a screen reader as its text changing. Up raises the day, the
     # field that has the cursor when Tab brings the focus in; Down puts it back.
