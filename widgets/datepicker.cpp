@@ -244,15 +244,21 @@ void DatePicker::selectField(int index)
     const int start = starts[m_field];
     const int length = lengths[m_field];
     QLineEdit *edit = lineEdit();
+    // Set here, not by the date edit: it reads its fields' places from whichever text it parsed
+    // last, and would read half-typed text as a date.
+    const QSignalBlocker blocker(edit);
+    if (m_typing) {
+        // The caret follows the digits of a field being typed, and the field is selected once it
+        // is taken: a screen reader then hears the whole new value as the selection, where a
+        // selection growing digit by digit is heard as the digits added.
+        edit->setCursorPosition(start + length);
+        return;
+    }
     // Held at the first or the last field, a key selects nothing anew, so a screen reader stays quiet.
     const bool selected = edit->selectionStart() == start && edit->selectionLength() == length
                           && edit->cursorPosition() == start + length;
-    if (!selected) {
-        // Set here, not by the date edit: it reads its fields' places from whichever text it parsed
-        // last, and would read half-typed text as a date.
-        const QSignalBlocker blocker(edit);
+    if (!selected)
         edit->setSelection(start, length);
-    }
 }
 
 void DatePicker::stepBy(int steps)

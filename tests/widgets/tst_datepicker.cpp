@@ -486,16 +486,17 @@ void TestDatePicker::screenReaderHearsEachTypedField()
     w.picker->setFocus(Qt::TabFocusReason);
     const bool listens = accessibilityListens();
     const Listening listening;
-    // Each key: the picker's new text, and the field it selects, as the text interface reports it.
+    // Each key: the picker's new text, and the field it selects, as the text interface reports it:
+    // a field being typed is selected once it is taken.
     const struct
     {
         const char *keys;
         const char *text;
         const char *selected;
     } steps[] = {
-        {"1", "1/24/1988", "1"},        {"2", "12/24/1988", "12"}, {"/", "12/24/1988", "24"},
-        {"3", "12/3/1988", "3"},        {"1", "12/31/1988", "31"}, {"<Right>", "12/31/1988", "1988"},
-        {"19", "12/31/19", "19"},       {"<BS>", "12/31/", ""},    {"<Esc>", "12/31/1988", "1988"},
+        {"1", "1/24/1988", ""},         {"2", "12/24/1988", "12"}, {"/", "12/24/1988", "24"},
+        {"3", "12/3/1988", ""},         {"1", "12/31/1988", "31"}, {"<Right>", "12/31/1988", "1988"},
+        {"19", "12/31/19", ""},         {"<BS>", "12/31/", ""},    {"<Esc>", "12/31/1988", "1988"},
         {"2026", "12/31/2026", "2026"},
     };
     QString shown = w.picker->text();
