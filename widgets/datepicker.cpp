@@ -198,6 +198,15 @@ QList<int> DatePicker::fieldPieces() const
     return out;
 }
 
+const DatePicker::Piece *DatePicker::selectedPiece()
+{
+    const QList<int> fields = fieldPieces();
+    if (fields.isEmpty())
+        return nullptr;
+    m_field = std::clamp(m_field, 0, int(fields.size()) - 1); // the format may have changed
+    return &pieces()[fields[m_field]];
+}
+
 QString DatePicker::composedText(QDate date, int typedField, const QString &typed, QList<int> *starts,
                                  QList<int> *lengths) const
 {
@@ -264,10 +273,10 @@ void DatePicker::selectField(int index)
 void DatePicker::stepBy(int steps)
 {
     finishTyping();
-    const QList<int> fields = fieldPieces();
-    if (fields.isEmpty())
+    const Piece *piece = selectedPiece();
+    if (!piece)
         return;
-    const QChar letter = pieces()[fields[m_field]].letter;
+    const QChar letter = piece->letter;
     const QDate old = date();
     int year = old.year();
     int month = old.month();
@@ -374,10 +383,10 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
 
 void DatePicker::typeCharacter(QChar c)
 {
-    const QList<int> fields = fieldPieces();
-    if (fields.isEmpty())
+    const Piece *selected = selectedPiece();
+    if (!selected)
         return;
-    const Piece &piece = pieces()[fields[m_field]];
+    const Piece &piece = *selected;
     if (!c.isLetterOrNumber()) {
         bool separator = false;
         for (const Piece &p : pieces())
@@ -386,6 +395,8 @@ void DatePicker::typeCharacter(QChar c)
             moveToField(m_field + 1);
         return;
     }
+    if (piece.letter == u'd' && piece.count >= 3)
+        return; // a day of the week follows the date and takes nothing typed
     const bool name = piece.letter == u'M' && piece.count >= 3;
     if (c.isLetter()) {
         if (!name)
@@ -452,8 +463,7 @@ void DatePicker::typeCharacter(QChar c)
 
 void DatePicker::takeTypedValue(int value)
 {
-    const QList<int> fields = fieldPieces();
-    const QChar letter = pieces()[fields[m_field]].letter;
+    const QChar letter = selectedPiece()->letter;
     m_typing = false;
     m_typed.clear();
     const QDate old = date();
@@ -484,8 +494,7 @@ void DatePicker::finishTyping()
 {
     if (!m_typing)
         return;
-    const QList<int> fields = fieldPieces();
-    const Piece &piece = pieces()[fields[m_field]];
+    const Piece &piece = *selectedPiece();
     const QString typed = m_typed;
     bool ok = false;
     int value = typed.toInt(&ok);

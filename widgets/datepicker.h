@@ -66,6 +66,8 @@ private:
     // The display format in pieces, read again whenever the format has changed.
     const QList<Piece> &pieces() const;
     QList<int> fieldPieces() const;
+    // The selected field's piece; null for a format without fields.
+    const Piece *selectedPiece();
     // The text the picker shows for `date`, with field `typedField` showing `typed` instead of its
     // value (-1 for none); `starts` and `lengths` receive where each field begins and its length.
     QString composedText(QDate date, int typedField, const QString &typed, QList<int> *starts = nullptr,
