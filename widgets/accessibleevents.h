@@ -21,8 +21,9 @@ void setSpokenDescription(QWidget *widget, const QString &text);
 bool descriptionsAreAnnounced();
 
 // Speaks text about source, once, whatever has the focus. Qt 6.8 and later: an announcement,
-// which is a UI Automation notification on Windows and AT-SPI's Announcement on Linux; before 6.8
-// (Linux only), source's description becomes text, which Orca speaks while source has the focus.
+// which is a UI Automation notification on Windows and AT-SPI's Announcement on Linux (Orca 48
+// speaks it); before 6.8 (Linux only), source's description becomes text, which Orca 43 speaks
+// while source has the focus.
 void announce(QObject *source, const QString &text);
 
 // Whether the running Qt's AT-SPI bridge sends a description change with the new text (Qt 6.4's
