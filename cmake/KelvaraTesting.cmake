@@ -37,6 +37,29 @@ function(kelvara_skip_without_tools)
   endif()
 endfunction()
 
+# The sanitizer build's options for every program of it that runs with a real display, in tests and
+# in the random run: the X11 platform keeps D-Bus objects until exit, which LeakSanitizer reports. A
+# suppression is matched against the allocation's stack, which the fast unwinder cuts short in Qt's
+# libraries (built without frame pointers); an undefined-behaviour report names its stack. Other
+# builds ignore them. Scripts that start the program themselves read them from sanitizer-options in
+# the build folder.
+set(KELVARA_SANITIZER_OPTIONS
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp
+    ASAN_OPTIONS=fast_unwind_on_malloc=0
+    UBSAN_OPTIONS=print_stacktrace=1)
+list(JOIN KELVARA_SANITIZER_OPTIONS "\n" options)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/sanitizer-options CONTENT "${options}\n")
+
+# The sanitizer options as ENVIRONMENT_MODIFICATION entries, appended to what the environment has.
+function(kelvara_sanitizer_environment out)
+  set(entries "")
+  foreach(option ${KELVARA_SANITIZER_OPTIONS})
+    string(REGEX REPLACE "^([A-Z_]+)=" "\\1=path_list_append:" entry "${option}")
+    list(APPEND entries "${entry}")
+  endforeach()
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
 # A test's own code needs no optimising, and compiles far faster at -O1 than at the release -O3;
 # what it tests is built in its own libraries, as the program ships it.
 function(kelvara_test_code_at_o1 target)
@@ -153,12 +176,8 @@ function(kelvara_add_qttest name)
     if(ARG_AT_150_PERCENT)
       list(APPEND environment "QT_SCALE_FACTOR=set:1.5")
     endif()
-    # The X11 platform keeps D-Bus objects until exit, which LeakSanitizer reports. A suppression is
-    # matched against the allocation's stack, which the fast unwinder cuts short in Qt's libraries
-    # (built without frame pointers).
-    list(APPEND environment QT_QPA_PLATFORM=set:xcb
-         LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp
-         ASAN_OPTIONS=path_list_append:fast_unwind_on_malloc=0)
+    kelvara_sanitizer_environment(sanitizer)
+    list(APPEND environment QT_QPA_PLATFORM=set:xcb ${sanitizer})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${environment}")
   else()
     add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)

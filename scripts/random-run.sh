@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # random-run.sh [--seconds N] [--seed S] [--steps FILE]
 # Builds the program with AddressSanitizer and UndefinedBehaviorSanitizer in $ASAN_BUILD (default
-# build-asan, configured as `make test-asan` configures it), then runs tests/a11y/random_run.py
+# build-asan, configured as `make test-asan` configures it), then runs tests/randomrun/random_run.py
 # against it on a private X display inside a D-Bus session of its own. Exits with 77 (skipped) when
 # no such session can start.
 set -uo pipefail
@@ -21,4 +21,4 @@ if ! command -v dbus-run-session >/dev/null || ! dbus-run-session -- true 2>/dev
   echo "SKIP: no D-Bus session can start here, so neither can the accessibility bus" >&2
   exit 77
 fi
-exec scripts/with-xvfb.sh dbus-run-session -- tests/a11y/random_run.py "$build/kelvara" "$@"
+exec scripts/with-xvfb.sh dbus-run-session -- tests/randomrun/random_run.py "$build/kelvara" "$@"

@@ -30,10 +30,11 @@ import threading
 import time
 import tty
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path[:0] = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", folder) for folder in ("", "support")]
+import atspibus  # noqa: E402  (pyatspi is imported once the session's bus is up)
 import programinfo  # noqa: E402
+from atspibus import SKIP, xdotool  # noqa: E402
 
-SKIP = 77
 TITLE = None  # read from the build folder
 CHART = None  # the chart's left, top, width, height in the window, read from the build folder
 WAIT = 15  # seconds: the bound on each wait for speech
@@ -153,13 +154,9 @@ class Speech:
                 return
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=WAIT)
-
-
 def key(*names):
-    for name in names:
-        xdotool("key", "--delay", "80", name)
+    # Modifiers are not cleared: with_modifier holds them down for Orca to see.
+    atspibus.key(*names, clear_modifiers=False, delay=80)
 
 
 def with_modifier(modifier, name):
@@ -379,8 +376,8 @@ def text_questions(pid, name):
                 return found
         return None
 
-    apps = [app for app in pyatspi.Registry.getDesktop(0) if app is not None and app.get_process_id() == pid]
-    control = find(apps[0]) if apps else None
+    app = atspibus.find_app(pid)
+    control = find(app) if app else None
     if control is None:
         return None, [f"no spin button {name!r} on the accessibility bus"]
     if not control.getState().contains(pyatspi.STATE_FOCUSED):
@@ -400,7 +397,7 @@ def text_questions(pid, name):
                 except Exception as error:  # a time-out or an error from the bus
                     # A program that did not answer is likely to answer nothing more.
                     return whole, problems + [f"{question}: no answer ({error})"]
-                if (start, end) != (-1, -1) and not (0 <= start <= end <= n and said == whole[start:end]):
+                if not atspibus.piece_lies_on_its_offsets(said, start, end, whole):
                     problems.append(f"{question}: {said!r} over [{start}, {end}) of {whole!r}")
                 elif piece == "At" and 0 <= offset < n and start != -1:
                     # The piece at an offset inside the text holds it: a line is the whole text, a
@@ -491,10 +488,8 @@ def run(checks, session):
     # The mouse over the chart, with Orca's mouse review: the reading for the day under it. The
     # chart's centre column is half its width in; right of it a day starts on its column, left of it
     # a day ends on its column.
-    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{re.escape(TITLE)}$"],
-                            capture_output=True, text=True, timeout=WAIT).stdout.split()[0]
-    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True,
-                              timeout=WAIT).stdout
+    window = atspibus.window_ids(TITLE)[0]
+    geometry = xdotool("getwindowgeometry", window)
     wx, wy = map(int, re.search(r"Position: (\d+),(\d+)", geometry).groups())
     left, top, width, height = CHART
     for dx, days in [(2 * day_pixels + 1, 2), (3 * day_pixels, 3), (-day_pixels, -1)]:

@@ -18,12 +18,10 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
 # The window's title and the chart's rectangle in it (left, top, width, height at 96 dpi), read from
 # the program's build folder by main().
 TITLE = None
 CHART = None
-WAIT = 20  # seconds: the bound on every wait; polling ends as soon as the state is reached
 
 
 # The program could not start at all (e.g. the virtual display went away under it): the runner
@@ -36,7 +34,9 @@ def fail(message, code=1):
     sys.exit(code)
 
 
+sys.path[:0] = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", folder) for folder in ("", "support")]
 import atspibus  # noqa: E402
+from atspibus import children, describe, has_state, key, labelled_by, text_of, value_of, wait_for, xdotool  # noqa: E402
 
 atspibus.require()
 
@@ -44,42 +44,11 @@ import pyatspi  # noqa: E402  (needs the bus that was just checked)
 import gi  # noqa: E402
 
 gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk, GLib  # noqa: E402
+from gi.repository import Gdk  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import programinfo  # noqa: E402
 import screenreader  # noqa: E402
 from screenreader import DIALOG, MAIN  # noqa: E402
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def wait_for(what, condition):
-    """Polls condition until it gives a true value, for at most WAIT seconds."""
-    deadline = time.monotonic() + WAIT
-    while True:
-        pump()
-        try:
-            value = condition()
-        except Exception:  # an object that went away or is not there yet
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
-
-
-def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
-
-
-def has_state(node, state):
-    return node.getState().contains(state)
 
 
 def extents(node):
@@ -92,8 +61,7 @@ class TopLevel:
     logical pixels, which the scale factor turns into the screen's."""
 
     def __init__(self, title, scale):
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
-                               capture_output=True, text=True, timeout=WAIT).stdout.split()
+        found = atspibus.window_ids(title)
         if not found:
             fail(f"no window {title!r} on the display")
         self.id = found[0]
@@ -106,36 +74,10 @@ class TopLevel:
         return left, top, right - left, bottom - top
 
 
-def text_of(node):
-    t = node.queryText()
-    return t.getText(0, t.characterCount)
-
-
-def value_of(node):
-    v = node.queryValue()
-    return v.currentValue, v.minimumValue, v.maximumValue
-
-
-def labelled_by(node):
-    names = []
-    for relation in node.getRelationSet():
-        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
-            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
-    return names
-
-
 class Program:
     def __init__(self, path, scale, locale="C"):
         self.home = tempfile.TemporaryDirectory()
-        env = dict(os.environ)
-        env.update({
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "QT_QPA_PLATFORM": "xcb",
-            "XDG_CONFIG_HOME": os.path.join(self.home.name, "config"),
-            "XDG_RUNTIME_DIR": self.home.name,
-            "LC_ALL": locale,
-            "LANG": locale,
-        })
+        env = atspibus.program_environment(os.path.join(self.home.name, "config"), self.home.name, locale)
         if scale != 1:
             env["QT_SCALE_FACTOR"] = str(scale)
         self.process = subprocess.Popen([path], env=env)
@@ -144,11 +86,7 @@ class Program:
     def find_app(self):
         if self.process.poll() is not None:
             fail(f"the program ended early with exit code {self.process.returncode}", NOT_STARTED)
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in children(desktop):
-            if app is not None and app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return atspibus.find_app(self.process.pid)
 
     def window(self, role, name):
         def find():
@@ -163,14 +101,6 @@ class Program:
             self.process.kill()
             self.process.wait()
         self.home.cleanup()
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=WAIT)
-
-
-def key(name):
-    xdotool("key", "--clearmodifiers", name)
 
 
 def screenshot():
@@ -234,19 +164,6 @@ class Checks:
         for failure in self.failures:
             print(f"FAIL: {failure}", file=sys.stderr)
         return 1 if self.failures else 0
-
-
-def describe(node):
-    """role | name | value, as a screen reader gets them."""
-    value = ""
-    if "Value" in node.get_interfaces():
-        current, low, high = value_of(node)
-        value = f"{current:g} of {low:g} to {high:g}"
-    elif "Text" in node.get_interfaces():
-        value = repr(text_of(node))
-    labels = labelled_by(node)
-    label = f" (labelled by {', '.join(repr(n) for n in labels)})" if labels else ""
-    return f"{node.getRoleName()} | {node.name!r}{label} | {value}"
 
 
 def find_control(parent, role, name):
@@ -536,11 +453,15 @@ def main():
     CHART = geometry["chart"]
 
     checks = Checks()
-    program = Program(args.program, args.scale)
+    program = None
     try:
+        program = Program(args.program, args.scale)
         run(checks, program, args.scale)
+    except atspibus.TimedOut as timeout:
+        fail(str(timeout))
     finally:
-        program.end()
+        if program:
+            program.end()
     sys.exit(checks.finish())
 
 
