@@ -1,6 +1,7 @@
 #include "app/programicon.h"
 #include "app/tform1.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/errorreport.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int, char *argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramAppId));
+    installAccessibility();
 
     // Creation builds the controls, runs the start-up sequence with its first drawing and creates
     // the hidden period dialog that the window owns; only then is the window shown.

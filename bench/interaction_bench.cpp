@@ -5,6 +5,7 @@
 
 #include "app/tform1.h"
 #include "settings/registry.h"
+#include "widgets/accessibility.h"
 #include "widgets/imageview.h"
 #include "widgets/scrollbar.h"
 #include "widgets/trackbar.h"
@@ -219,6 +220,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArguments = 1;
     QApplication app(qtArguments, argv);
+    installAccessibility(); // as the program starts
 
     TForm1 form(std::make_unique<EmptyRegistry>());
     form.show();

@@ -26,9 +26,12 @@ QAccessibleInterface *widgetInRole(const QString &className, QObject *object)
 
 void setAccessibleRole(const QMetaObject &type, QAccessible::Role role)
 {
-    if (roles().isEmpty())
-        QAccessible::installFactory(widgetInRole);
     roles().insert(QString::fromLatin1(type.className()), role);
+}
+
+void installAccessibleRoles()
+{
+    QAccessible::installFactory(widgetInRole);
 }
 
 } // namespace kelvara

@@ -13,4 +13,7 @@ namespace kelvara {
 // widget of the class is shown; calling it again replaces the role for widgets shown later.
 void setAccessibleRole(const QMetaObject &type, QAccessible::Role role);
 
+// Makes the roles of setAccessibleRole count (installAccessibility calls it).
+void installAccessibleRoles();
+
 } // namespace kelvara

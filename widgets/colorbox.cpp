@@ -1,7 +1,6 @@
 #include "widgets/colorbox.h"
 
 #include "widgets/accessibleevents.h"
-#include "widgets/textaccessible.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>
@@ -97,8 +96,6 @@ ColorBox::ColorBox(Style style, QWidget *parent)
     : QComboBox(parent)
     , m_style(style)
 {
-    // The colour dialog's fields are Qt's own line edits and spin boxes.
-    LineTextAccessible::installForQtControls();
     // The drop-down list is set up at its first opening (preparePopup): building it for every box
     // at start-up costs time and memory for lists that may never open.
     setEditable(false);

@@ -73,15 +73,14 @@ QAccessibleInterface *datePickerAccessible(const QString &className, QObject *ob
 
 } // namespace
 
+void DatePicker::installAccessible()
+{
+    QAccessible::installFactory(datePickerAccessible);
+}
+
 DatePicker::DatePicker(QWidget *parent)
     : QDateEdit(parent)
 {
-    static const bool accessibleInstalled = [] {
-        LineTextAccessible::installForQtControls();
-        QAccessible::installFactory(datePickerAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleInstalled);
     // A date without a time zone: UTC has no daylight saving gap that could swallow a midnight.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     setTimeZone(QTimeZone::UTC);

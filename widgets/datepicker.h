@@ -35,6 +35,9 @@ public:
     // A date-time value's date as a picker shows it, in the user's short date format.
     static QString shortDateText(DateTime value);
 
+    // Makes every DatePicker read as its text (installAccessibility calls it).
+    static void installAccessible();
+
 signals:
     // Each new date the user picks, by typing, by arrow key or from the calendar.
     void changed();

@@ -14,7 +14,6 @@ namespace kelvara {
 ImageView::ImageView(QWidget *parent)
     : QWidget(parent)
 {
-    ImageViewAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

@@ -99,10 +99,7 @@ ImageViewAccessible::ImageViewAccessible(ImageView *view)
 
 void ImageViewAccessible::install()
 {
-    static bool installed = false;
-    if (!installed)
-        QAccessible::installFactory(imageViewInterface);
-    installed = true;
+    QAccessible::installFactory(imageViewInterface);
 }
 
 ImageView *ImageViewAccessible::view() const

@@ -20,7 +20,7 @@ class ImageViewAccessible : public QAccessibleWidget
 public:
     explicit ImageViewAccessible(ImageView *view);
 
-    // Makes every ImageView use this interface; calling it again changes nothing.
+    // Makes every ImageView use this interface (installAccessibility calls it).
     static void install();
 
     // Makes the part under the pointer the view's child, a new object when the part is another;

@@ -71,7 +71,6 @@ private:
 MaskEdit::MaskEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    MaskEditAccessible::install();
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     // A screen reader speaks the whole field again when its value changes.
     connect(this, &QLineEdit::textChanged, this, [this] {

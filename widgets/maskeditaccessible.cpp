@@ -24,12 +24,7 @@ MaskEditAccessible::MaskEditAccessible(MaskEdit *edit)
 
 void MaskEditAccessible::install()
 {
-    static bool installed = false;
-    if (!installed) {
-        LineTextAccessible::installForQtControls();
-        QAccessible::installFactory(maskEditInterface);
-    }
-    installed = true;
+    QAccessible::installFactory(maskEditInterface);
 }
 
 QLineEdit *MaskEditAccessible::field() const

@@ -15,7 +15,7 @@ class MaskEditAccessible : public LineTextAccessible, public QAccessibleValueInt
 public:
     explicit MaskEditAccessible(MaskEdit *edit);
 
-    // Makes every MaskEdit use this interface; calling it again changes nothing.
+    // Makes every MaskEdit use this interface (installAccessibility calls it).
     static void install();
 
     void *interface_cast(QAccessible::InterfaceType type) override;

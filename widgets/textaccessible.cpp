@@ -414,11 +414,8 @@ QAccessibleInterface *qtControlInterface(const QString &className, QObject *obje
 
 void LineTextAccessible::installForQtControls()
 {
-    // Installed after Qt's own, so asked first.
-    static bool installed = false;
-    if (!installed)
-        QAccessible::installFactory(qtControlInterface);
-    installed = true;
+    // Qt asks the installed factories before its own.
+    QAccessible::installFactory(qtControlInterface);
 }
 
 } // namespace kelvara

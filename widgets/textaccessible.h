@@ -32,7 +32,7 @@ public:
     LineTextAccessible(QWidget *widget, QAccessible::Role role);
 
     // Makes Qt's own line edits and spin boxes use this text interface, with the editing Qt's own
-    // gives them beside it; calling it again changes nothing.
+    // gives them beside it (installAccessibility calls it).
     static void installForQtControls();
 
     // The line edit that holds the text.

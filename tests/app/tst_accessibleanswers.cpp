@@ -9,6 +9,8 @@
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
+#include "tests/support/textpiece.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
@@ -343,11 +345,7 @@ void TestAccessibleAnswers::askText(QAccessibleInterface *iface, QAccessibleText
                 // No piece over [-1, -1), or a piece of the text over its own offsets.
                 const QString where =
                     QStringLiteral("%1 %2 gave [%3, %4) '%5'").arg(name, question).arg(start).arg(end).arg(piece);
-                if (start == -1 && end == -1)
-                    QVERIFY2(piece.isEmpty(), qPrintable(where));
-                else
-                    QVERIFY2(0 <= start && start <= end && end <= n && piece == whole.mid(start, end - start),
-                             qPrintable(where));
+                QVERIFY2(pieceLiesOnItsOffsets(piece, start, end, whole), qPrintable(where));
             }
         }
     }
@@ -532,5 +530,5 @@ void TestAccessibleAnswers::colorDialog()
                });
 }
 
-QTEST_MAIN(TestAccessibleAnswers)
+KELVARA_QTEST_MAIN(TestAccessibleAnswers)
 #include "tst_accessibleanswers.moc"

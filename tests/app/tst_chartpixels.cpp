@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 #include "chartcompare.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/imageview.h"
 #include "widgets/scrollbar.h"
@@ -57,5 +58,5 @@ void TestChartPixels::curvesLieOnTheReferenceRows()
     compareWithReference(form.Image1->grab().toImage(), chart);
 }
 
-QTEST_MAIN(TestChartPixels)
+KELVARA_QTEST_MAIN(TestChartPixels)
 #include "tst_chartpixels.moc"

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/imageview.h"
 #include "widgets/scrollbar.h"
 #include "widgets/trackbar.h"
@@ -117,5 +118,5 @@ void TestChartRepaint::redrawRepaintsTheChartAndTheMovedControlOnly()
     QCOMPARE(chartPaints, 1);
 }
 
-QTEST_MAIN(TestChartRepaint)
+KELVARA_QTEST_MAIN(TestChartRepaint)
 #include "tst_chartrepaint.moc"

@@ -1,6 +1,7 @@
 // The window on a real X server (Xvfb at 96 dpi, no window manager).
 #include "app/tform1.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
 
@@ -74,5 +75,5 @@ void TestMainWindowX11::chartOnScreenEqualsTheBitmap()
     QTRY_COMPARE(screenImage(), bitmap);
 }
 
-QTEST_MAIN(TestMainWindowX11)
+KELVARA_QTEST_MAIN(TestMainWindowX11)
 #include "tst_mainwindow_x11.moc"

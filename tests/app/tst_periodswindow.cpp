@@ -5,6 +5,7 @@
 #include "memoryregistry.h"
 #include "periods/frequency.h"
 #include "tests/support/boxwatcher.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -228,5 +229,5 @@ void TestPeriodsWindow::applyDrawsTheNewCurves()
     QCOMPARE(form->Image1->image(), reference->Image1->image());
 }
 
-QTEST_MAIN(TestPeriodsWindow)
+KELVARA_QTEST_MAIN(TestPeriodsWindow)
 #include "tst_periodswindow.moc"

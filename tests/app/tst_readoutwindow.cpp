@@ -2,6 +2,7 @@
 // Label7, the three status bar panels and the chart's tooltip.
 #include "app/tform1.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -272,5 +273,5 @@ void TestReadoutWindow::dateFollowsTheLocale()
     QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("Mouse cursor at ") + leftOfIt);
 }
 
-QTEST_MAIN(TestReadoutWindow)
+KELVARA_QTEST_MAIN(TestReadoutWindow)
 #include "tst_readoutwindow.moc"

@@ -4,6 +4,7 @@
 // on Windows (Wine's German is d.M.yyyy where glibc's is %d.%m.%Y).
 #include "app/tform1.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -134,5 +135,5 @@ void TestRegionalDates::typedDateRedrawsTheChart()
     QCOMPARE(form.chartState().StartStamp.Date, dayNumberOf(1990, 7, 15));
 }
 
-QTEST_MAIN(TestRegionalDates)
+KELVARA_QTEST_MAIN(TestRegionalDates)
 #include "tst_regionaldates.moc"

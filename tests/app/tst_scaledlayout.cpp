@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "memoryregistry.h"
+#include "widgets/accessibility.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
 #include "widgets/maskedit.h"
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "120");
     QApplication app(argc, argv);
+    kelvara::installAccessibility();
     setApplicationTitle(QString::fromLatin1(ProgramTitle));
     TestScaledLayout test;
     return QTest::qExec(&test, argc, argv);

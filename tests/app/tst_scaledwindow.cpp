@@ -3,6 +3,7 @@
 // unresampled.
 #include "app/tform1.h"
 #include "memoryregistry.h"
+#include "widgets/accessibility.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_SCALE_FACTOR", "1.25");
     QApplication app(argc, argv);
+    kelvara::installAccessibility();
     setApplicationTitle(QString::fromLatin1(ProgramTitle));
     TestScaledWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 #include "memoryregistry.h"
 #include "periods/frequency.h"
 #include "tests/support/boxwatcher.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -359,5 +360,5 @@ void TestSettingsWindow::unwritableFileKeepsTheWindowOpenUntilItIsWritable()
 #endif
 }
 
-QTEST_MAIN(TestSettingsWindow)
+KELVARA_QTEST_MAIN(TestSettingsWindow)
 #include "tst_settingswindow.moc"

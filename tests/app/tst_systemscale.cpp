@@ -5,6 +5,7 @@
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -135,5 +136,5 @@ void TestSystemScale::pointerReadsTheDayUnderIt()
     QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("Mouse cursor at ") + expectedDate.text());
 }
 
-QTEST_MAIN(TestSystemScale)
+KELVARA_QTEST_MAIN(TestSystemScale)
 #include "tst_systemscale.moc"

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "memoryregistry.h"
 #include "tests/support/boxwatcher.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
@@ -431,5 +432,5 @@ void TestTForm1::maximisingMovesOnlyTheStatusBar()
     QCOMPARE(m_form->minimumSize(), QSize(934, 637));
 }
 
-QTEST_MAIN(TestTForm1)
+KELVARA_QTEST_MAIN(TestTForm1)
 #include "tst_tform1.moc"

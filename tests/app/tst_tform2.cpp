@@ -1,6 +1,7 @@
 #include "app/tform2.h"
 
 #include "tests/support/boxwatcher.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/maskedit.h"
 
 #include <QApplication>
@@ -344,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TForm2Test)
+KELVARA_QTEST_MAIN(TForm2Test)
 #include "tst_tform2.moc"

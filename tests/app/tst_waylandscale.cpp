@@ -6,6 +6,7 @@
 #include "app/tform1.h"
 #include "chartcompare.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 #include "widgets/errorreport.h"
 #include "widgets/imageview.h"
@@ -272,5 +273,5 @@ void TestWaylandScale::chartAndPointerAfterAScaleChange()
     checkPointerOnTheCentre(*form);
 }
 
-QTEST_MAIN(TestWaylandScale)
+KELVARA_QTEST_MAIN(TestWaylandScale)
 #include "tst_waylandscale.moc"

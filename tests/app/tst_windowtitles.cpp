@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 #include "app/tform2.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/colorbox.h"
 #include "widgets/errorreport.h"
 
@@ -96,5 +97,5 @@ void TestWindowTitles::everyWindowShowsItsOwnTitle()
     QCOMPARE(titleOfModal([&] { QTest::keyClick(form.ColorBox5, Qt::Key_Return); }), QStringLiteral("Select Color"));
 }
 
-QTEST_MAIN(TestWindowTitles)
+KELVARA_QTEST_MAIN(TestWindowTitles)
 #include "tst_windowtitles.moc"

@@ -1,5 +1,7 @@
 // What the controls give assistive technology, read in-process, and how they show the focus. The
 // change events need a running accessibility bus; the test that reads the program over it checks them.
+#include "tests/support/qtestmain.h"
+#include "tests/support/textpiece.h"
 #include "widgets/accessibleevents.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
@@ -145,8 +147,8 @@ void TestAccessibility::maskedFieldAnswersEveryTextQuery()
                         QVERIFY2(piece.isEmpty() && start == -1 && end == -1, qPrintable(where));
                         continue;
                     }
-                    QVERIFY2(0 <= start && start <= end && end <= n, qPrintable(where));
-                    QVERIFY2(piece == shown.mid(start, end - start), qPrintable(where));
+                    // Inside the text, or at the caret or the end, there is always a piece.
+                    QVERIFY2(start >= 0 && pieceLiesOnItsOffsets(piece, start, end, shown), qPrintable(where));
                     const int at = offset == -2 ? field->cursorPosition() : offset == -1 ? n : offset;
                     if (query == &QAccessibleTextInterface::textAtOffset && type != QAccessible::CharBoundary) {
                         QVERIFY2(start <= at && (at < end || end == n), qPrintable(where));
@@ -496,5 +498,5 @@ void TestAccessibility::heldEventsAndANestedHold()
     QVERIFY(QAccessible::installUpdateHandler(recordEvent) == &recordEvent);
 }
 
-QTEST_MAIN(TestAccessibility)
+KELVARA_QTEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

@@ -3,6 +3,7 @@
 // in the rectangle of exactly one part, the one the view finds under the pointer there, and childAt
 // answers that part (but where the view's description is announced instead); a column of no part
 // lies in none.
+#include "widgets/accessibility.h"
 #include "widgets/accessibleevents.h"
 #include "widgets/imageview.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     // Read once, when the application starts.
     qputenv("QT_SCALE_FACTOR", KELVARA_TEST_SCALE);
     QApplication app(argc, argv);
+    kelvara::installAccessibility();
     TestChartParts test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "tests/support/qtestmain.h"
 #include "widgets/colorbox.h"
 
 #include <QAbstractItemView>
@@ -194,5 +195,5 @@ void TestColorBox::mouseChoiceOfCustomOpensTheDialog()
     QCOMPARE(changed.count(), 0);
 }
 
-QTEST_MAIN(TestColorBox)
+KELVARA_QTEST_MAIN(TestColorBox)
 #include "tst_colorbox.moc"

@@ -1,4 +1,5 @@
 #include "base/error.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/datepicker.h"
 
 #include <QAccessible>
@@ -518,5 +519,5 @@ void TestDatePicker::screenReaderHearsEachTypedField()
         qInfo("no assistive technology listens here: the events are checked on the accessibility bus");
 }
 
-QTEST_MAIN(TestDatePicker)
+KELVARA_QTEST_MAIN(TestDatePicker)
 #include "tst_datepicker.moc"

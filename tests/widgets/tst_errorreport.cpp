@@ -1,5 +1,6 @@
 #include "base/error.h"
 #include "tests/support/boxwatcher.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/errorreport.h"
 
 #include <QApplication>
@@ -67,5 +68,5 @@ void TestErrorReport::guardedReportsOnceAndGoesOn()
     QCOMPARE(watcher.boxes.size(), 2);
 }
 
-QTEST_MAIN(TestErrorReport)
+KELVARA_QTEST_MAIN(TestErrorReport)
 #include "tst_errorreport.moc"

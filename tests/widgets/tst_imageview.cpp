@@ -1,3 +1,4 @@
+#include "tests/support/qtestmain.h"
 #include "widgets/imageview.h"
 
 #include <QMouseEvent>
@@ -77,5 +78,5 @@ void TestImageView::reportsMovesInPixelsAlsoOutsideWhileDragging()
     QCOMPARE(moved.at(2).at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
 }
 
-QTEST_MAIN(TestImageView)
+KELVARA_QTEST_MAIN(TestImageView)
 #include "tst_imageview.moc"

@@ -1,3 +1,4 @@
+#include "tests/support/qtestmain.h"
 #include "widgets/scrollbar.h"
 
 #include <QSignalSpy>
@@ -122,5 +123,5 @@ void TestScrollBar::dragReachesBothEnds()
     QCOMPARE(bar.value(), -100);
 }
 
-QTEST_MAIN(TestScrollBar)
+KELVARA_QTEST_MAIN(TestScrollBar)
 #include "tst_scrollbar.moc"

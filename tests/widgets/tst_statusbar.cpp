@@ -1,3 +1,4 @@
+#include "tests/support/qtestmain.h"
 #include "widgets/statusbar.h"
 
 #include <QLabel>
@@ -31,5 +32,5 @@ void TestStatusBar::lastPanelReachesTheRightEnd()
     QCOMPARE(bar.panel(2)->text(), QStringLiteral("Mouse cursor at"));
 }
 
-QTEST_MAIN(TestStatusBar)
+KELVARA_QTEST_MAIN(TestStatusBar)
 #include "tst_statusbar.moc"

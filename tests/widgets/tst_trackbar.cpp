@@ -1,3 +1,4 @@
+#include "tests/support/qtestmain.h"
 #include "widgets/trackbar.h"
 
 #include <QSignalSpy>
@@ -115,5 +116,5 @@ void TestTrackBar::positionFromCode()
     QCOMPARE(changed.count(), 1);
 }
 
-QTEST_MAIN(TestTrackBar)
+KELVARA_QTEST_MAIN(TestTrackBar)
 #include "tst_trackbar.moc"
