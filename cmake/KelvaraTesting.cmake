@@ -38,7 +38,7 @@ function(kelvara_skip_without_tools)
 endfunction()
 
 # The sanitizer build's options for every program of it that runs with a real display, in tests and
-# in the random run: the X11 platform keeps D-Bus objects until exit, which LeakSanitizer reports. A
+# in the random run: the X11 and Wayland platforms keep objects until exit, which LeakSanitizer reports. A
 # suppression is matched against the allocation's stack, which the fast unwinder cuts short in Qt's
 # libraries (built without frame pointers); an undefined-behaviour report names its stack. Other
 # builds ignore them. Scripts that start the program themselves read them from sanitizer-options in
@@ -205,9 +205,10 @@ function(kelvara_add_qttest name)
         set(test ${name}_${percent})
       endif()
       add_test(NAME ${test} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
-      # The Wayland platform, like the X11 one, keeps objects until exit (see above).
+      # The Wayland platform, like the X11 one, keeps objects until exit.
+      kelvara_sanitizer_environment(sanitizer)
       set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT_MODIFICATION
-        "KELVARA_WAYLAND_SCALE=set:${scale};LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;ASAN_OPTIONS=path_list_append:fast_unwind_on_malloc=0")
+        "KELVARA_WAYLAND_SCALE=set:${scale};${sanitizer}")
     endforeach()
   endif()
 endfunction()

@@ -19,11 +19,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import read_window as window  # noqa: E402  (starts nothing; needs the accessibility bus)
-from orca_speech import cycle_reading, reading_pattern  # noqa: E402
-from read_window import MAIN, fail, wait_for, xdotool  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import atspibus  # noqa: E402
 import programinfo  # noqa: E402
+from atspibus import wait_for, xdotool  # noqa: E402
+from orca_speech import cycle_reading, reading_pattern  # noqa: E402
+from read_window import MAIN, fail  # noqa: E402
 
 TYPED = datetime.date(1990, 7, 15)
 # Locale, the keys a person types into the start date, the text the picker then shows, and the
@@ -80,8 +80,11 @@ def main():
             if not os.path.isdir(os.path.join(locales, name)):
                 fail(f"localedef could not make {name}")
         os.environ["LOCPATH"] = locales
-        for case in CASES:
-            run_case(args.program, title, *case)
+        try:
+            for case in CASES:
+                run_case(args.program, title, *case)
+        except atspibus.TimedOut as timeout:
+            fail(str(timeout))
 
 
 if __name__ == "__main__":

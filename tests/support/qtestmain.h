@@ -8,11 +8,11 @@
 // and before the first test function, the program's accessible interfaces are installed, as the
 // program's main installs them. The test class's constructor runs first and must ask no widget for
 // its interface.
-#define KELVARA_QTEST_MAIN(TestObject)                                                                                \
-    namespace {                                                                                                       \
-    struct TestObject##WithAccessibility : TestObject                                                                 \
-    {                                                                                                                 \
-        TestObject##WithAccessibility() { kelvara::installAccessibility(); }                                          \
-    };                                                                                                                \
-    }                                                                                                                 \
+#define KELVARA_QTEST_MAIN(TestObject)                                                                                 \
+    namespace {                                                                                                        \
+    struct TestObject##WithAccessibility : TestObject                                                                  \
+    {                                                                                                                  \
+        TestObject##WithAccessibility() { kelvara::installAccessibility(); }                                           \
+    };                                                                                                                 \
+    }                                                                                                                  \
     QTEST_MAIN(TestObject##WithAccessibility)
