@@ -21,10 +21,8 @@ import json
 import os
 import queue
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import zipfile
@@ -35,7 +33,7 @@ sys.path.insert(0, here)
 import programinfo  # noqa: E402
 import screenreader  # noqa: E402
 from screenreader import DIALOG, MAIN, UIA  # noqa: E402
-from wine_gui_test import WINE, WINESERVER, Display, Failure, Prefix, cannot_run, log, wait_for  # noqa: E402
+from wineenv import WINE, Display, Failure, Prefix, cannot_run, end_session, log, session_folder, wait_for  # noqa: E402
 
 TITLE = None
 CHART = None  # the chart's rectangle in the window at 96 dpi (left, top, width, height)
@@ -498,7 +496,7 @@ def main():
     if refused is not None:
         return refused
 
-    folder = tempfile.mkdtemp(prefix='kelvara-uia-')
+    folder = session_folder('kelvara-uia')
     display = Display()
     checks = Checks()
     try:
@@ -510,10 +508,7 @@ def main():
     except Failure as failure:
         checks.failures.append(str(failure))
     finally:
-        subprocess.run([WINESERVER, '-k'], env=dict(os.environ, WINEPREFIX=os.path.join(folder, 'prefix')),
-                       capture_output=True, timeout=60)
-        display.close()
-        shutil.rmtree(folder, ignore_errors=True)
+        end_session(folder, display)
     for failure in checks.failures:
         print('FAIL: %s' % failure)
     return 1 if checks.failures else 0

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Windows program as a user gets it, run under Wine on a virtual X display.
+"""The Windows program as a user gets it, run under Wine on a virtual X display (tests/windows/wineenv.py).
 
   wine_gui_test.py program   --geometry PROGRAM-GEOMETRY --zip ZIP --native KELVARA
   wine_gui_test.py installer --geometry PROGRAM-GEOMETRY --setup SETUP.exe
@@ -21,15 +21,14 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, '..'), here]
 import programinfo  # noqa: E402
+from wineenv import WINESERVER, Display, Failure, Prefix, cannot_run, end_session, log, session_folder, wait_for  # noqa: E402
 
-WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else shutil.which('wine')
-WINESERVER = '/usr/lib/wine/wineserver' if os.path.exists('/usr/lib/wine/wineserver') else 'wineserver'
 # Filled from the build's program-geometry file: the client area's size, the chart image's and the
 # Quit button's rectangles inside it (left, top, width, height).
 CLIENT = CHART = QUIT_BUTTON = PERIODS_BUTTON = None
@@ -38,124 +37,8 @@ SETTINGS_KEY = r'HKCU\Kelvara\reg'
 VALUE_NAMES = ('tf', 'te', 'ti', 'start')
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=60.0, interval=0.2):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure('timed out waiting for ' + what)
-        time.sleep(interval)
-
-
-def log(message):
-    print(message, flush=True)
-
-
-class Display:
-    """A private Xvfb at 96 dpi, as the program's layout is measured there."""
-
-    def __init__(self):
-        # The server picks a free display number and reports it, so parallel servers never collide.
-        reader, writer = os.pipe()
-        self.process = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(writer), '-screen', '0', '1280x1024x24', '-dpi', '96', '-nolisten', 'tcp'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
-        os.close(writer)
-        with os.fdopen(reader) as report:
-            number = report.readline().strip()
-        if not number.isdigit():
-            self.process.kill()
-            raise Failure('Xvfb did not start')
-        self.name = ':' + number
-
-    def env(self):
-        return dict(os.environ, DISPLAY=self.name)
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-
-    def run(self, args, **kwargs):
-        return subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=60, **kwargs)
-
-    def windows(self, pattern):
-        """(id, x, y, width, height) of each mapped window whose title matches."""
-        found = self.run(['xdotool', 'search', '--onlyvisible', '--name', pattern])
-        result = []
-        for window in found.stdout.split():
-            geometry = self.geometry(window)
-            if geometry:
-                result.append((window, *geometry))
-        return result
-
-    def geometry(self, window):
-        """(x, y, width, height) of the window on the screen now, or None once it is gone."""
-        info = self.run(['xwininfo', '-id', window]).stdout
-        numbers = []
-        for label in ('Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height'):
-            m = re.search(r'^\s*%s:\s*(-?\d+)' % label, info, re.M)
-            if not m:
-                return None
-            numbers.append(int(m.group(1)))
-        return tuple(numbers)
-
-    def grab(self, x, y, width, height):
-        shot = subprocess.run(['import', '-silent', '-window', 'root', '-crop', '%dx%d+%d+%d' % (width, height, x, y),
-                               '+repage', '-depth', '8', 'rgb:-'], env=self.env(), capture_output=True, timeout=60)
-        if shot.returncode != 0 or len(shot.stdout) != width * height * 3:
-            raise Failure('screenshot failed: ' + shot.stderr.decode(errors='replace'))
-        return shot.stdout
-
-    def click(self, x, y):
-        self.run(['xdotool', 'mousemove', '--sync', str(x), str(y), 'click', '1'])
-
-    def key(self, window, key):
-        self.run(['xdotool', 'key', '--window', window, key])
-
-    def title(self, window):
-        return self.run(['xdotool', 'getwindowname', window]).stdout.rstrip('\n')
-
-
-class Prefix:
-    """A fresh Wine prefix with the fonts Qt's dialogs expect."""
-
-    def __init__(self, folder, display):
-        self.path = os.path.join(folder, 'prefix')
-        self.display = display
-        start = time.monotonic()
-        self.wine(['wineboot', '-u'], timeout=180)
-        self.wait_idle()
-        fonts = os.path.join(self.path, 'drive_c', 'windows', 'Fonts')
-        os.makedirs(fonts, exist_ok=True)
-        for name in os.listdir('/usr/share/wine/fonts'):
-            if name.lower().startswith('tahoma'):
-                shutil.copy(os.path.join('/usr/share/wine/fonts', name), fonts)
-        log('Wine prefix made in %.1f s' % (time.monotonic() - start))
-
-    def env(self):
-        return dict(self.display.env(), WINEPREFIX=self.path, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
-
-    def wine(self, args, timeout=60, check=True):
-        done = subprocess.run([WINE] + args, env=self.env(), capture_output=True, text=True, timeout=timeout)
-        if check and done.returncode != 0:
-            raise Failure('wine %s: exit %d\n%s%s' % (' '.join(args), done.returncode, done.stdout, done.stderr))
-        return done
-
-    def start(self, args):
-        return subprocess.Popen([WINE] + args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def wait_idle(self):
-        subprocess.run([WINESERVER, '-w'], env=self.env(), timeout=120)
-
-    def unix_path(self, windows_path):
-        assert windows_path[1:3] == ':\\'
-        return os.path.join(self.path, 'drive_' + windows_path[0].lower(), *windows_path[3:].split('\\'))
+class ProgramPrefix(Prefix):
+    """A prefix with the program's settings key read and written as `reg` does it."""
 
     def settings(self):
         """The four values as `reg query` shows them: name -> (type, bytes), or None without the key."""
@@ -307,7 +190,7 @@ def same_day(action):
 
 
 def test_program(args, folder, display):
-    prefix = Prefix(folder, display)
+    prefix = ProgramPrefix(folder, display)
     with zipfile.ZipFile(args.zip) as z:
         z.extractall(prefix.unix_path('C:\\'))
         top = z.namelist()[0].split('/')[0]
@@ -400,7 +283,7 @@ def test_program(args, folder, display):
 
 
 def test_installer(args, folder, display):
-    prefix = Prefix(folder, display)
+    prefix = ProgramPrefix(folder, display)
     setup = os.path.join(folder, os.path.basename(args.setup))
     shutil.copy(args.setup, setup)
     start = time.monotonic()
@@ -441,23 +324,6 @@ def test_installer(args, folder, display):
     log('silent uninstall: the program\'s files, folder, entry and shortcut are gone; the settings key is kept')
 
 
-def cannot_run(tools, files):
-    """The exit status when a tool or a built file is missing, after saying which: 77 (skipped) for
-    a tool, 1 for a file; None when all are there. A file given as None is not needed."""
-    for tool in tools:
-        if not shutil.which(tool):
-            print('skipped: %s is not installed' % tool)
-            return 77
-    if not WINE:
-        print('skipped: Wine is not installed')
-        return 77
-    for needed in files:
-        if needed and not os.path.exists(needed):
-            print('missing %s: run make windows first' % needed)
-            return 1
-    return None
-
-
 def read_geometry(path):
     global CLIENT, CHART, QUIT_BUTTON, PERIODS_BUTTON, TITLE
     TITLE, rows = programinfo.read(os.path.dirname(path))
@@ -482,7 +348,7 @@ def main():
     if refused is not None:
         return refused
 
-    folder = tempfile.mkdtemp(prefix='kelvara-wine-')
+    folder = session_folder('kelvara-wine')
     display = Display()
     try:
         (test_program if args.what == 'program' else test_installer)(args, folder, display)
@@ -490,10 +356,7 @@ def main():
         print('FAILED: %s' % failure)
         return 1
     finally:
-        subprocess.run([WINESERVER, '-k'], env=dict(os.environ, WINEPREFIX=os.path.join(folder, 'prefix')),
-                       capture_output=True, timeout=60)
-        display.close()
-        shutil.rmtree(folder, ignore_errors=True)
+        end_session(folder, display)
     return 0
 
 
