@@ -9,22 +9,28 @@
 
 namespace kelvara {
 
+namespace {
+
+struct Milliseconds
+{
+    bool fits;
+    std::int64_t count;
+};
+
+// v x 86,400,000 rounded to the nearest integer, ties to even, as the precision guard sets it.
+Milliseconds millisecondsOf(DateTime v)
+{
+    const long double scaled = static_cast<long double>(v) * MSecsPerDay;
+    if (!(std::fabs(scaled) < 0x1p62L))
+        return {false, 0};
+    return {true, std::llrint(scaled)};
+}
+
+} // namespace
+
 TimeStamp toTimeStamp(DateTime v)
 {
-    std::int64_t m = 0;
-    bool fits = false;
-    {
-        // Through volatile memory, so that the product and its rounding (to nearest, ties to even,
-        // as the guard sets it) stay between the precision switches.
-        const ExtendedPrecision precision;
-        const volatile long double value = v;
-        const volatile long double scaled = value * MSecsPerDay;
-        fits = std::fabs(scaled) < 0x1p62L;
-        volatile std::int64_t rounded = 0;
-        if (fits)
-            rounded = std::llrint(scaled);
-        m = rounded;
-    }
+    const auto [fits, m] = inExtendedPrecision(millisecondsOf, v);
     if (!fits)
         throw Error(messages::InvalidFloatingPointOperation);
 

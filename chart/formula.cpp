@@ -28,9 +28,7 @@ long double dayValue(const ChartState &state, std::int32_t d, std::int32_t i)
     return q + d;
 }
 
-// The extended computations below are not inlined, so that their arithmetic stays behind the
-// ExtendedPrecision of the public functions that call them.
-[[gnu::noinline]] long double extendedSine(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
+long double extendedSine(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
 {
     return chartSine(dayValue(state, d, i) * static_cast<long double>(omega));
 }
@@ -46,12 +44,12 @@ std::int32_t rowOfRounded(const ChartState &state, double rounded)
     return static_cast<std::int32_t>(std::int64_t(state.OriginY) - static_cast<std::int64_t>(rounded));
 }
 
-[[gnu::noinline]] std::int32_t plainCycleRow(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
+std::int32_t plainCycleRow(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
 {
     return rowOf(state, extendedSine(state, d, i, omega) * state.UnitHeight);
 }
 
-[[gnu::noinline]] std::int32_t plainSummaryRow(const ChartState &state, std::int32_t d, std::int32_t i)
+std::int32_t plainSummaryRow(const ChartState &state, std::int32_t d, std::int32_t i)
 {
     const long double t = dayValue(state, d, i);
     const long double sum = chartSine(t * static_cast<long double>(state.PhysicalOmega))
@@ -124,6 +122,9 @@ double fastSines(const Columns &columns, std::int32_t d, double omega, std::vect
     return 4 * FastSineError + 0x1p-50 + magnitude * (T + Q + 3) * 0x1p-52;
 }
 
+// computeRows at the x87 unit's full precision.
+void extendedRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveRows &rows);
+
 } // namespace
 
 std::int32_t roundHalfEven(long double v)
@@ -140,19 +141,23 @@ std::int32_t roundHalfEven(long double v)
 
 std::int32_t cycleRow(const ChartState &state, std::int32_t d, std::int32_t i, double omega)
 {
-    const ExtendedPrecision precision;
-    return plainCycleRow(state, d, i, omega);
+    return inExtendedPrecision(plainCycleRow, state, d, i, omega);
 }
 
 std::int32_t summaryRow(const ChartState &state, std::int32_t d, std::int32_t i)
 {
-    const ExtendedPrecision precision;
-    return plainSummaryRow(state, d, i);
+    return inExtendedPrecision(plainSummaryRow, state, d, i);
 }
 
 void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveRows &rows)
 {
-    const ExtendedPrecision precision;
+    inExtendedPrecision(extendedRows, state, d, k, rows);
+}
+
+namespace {
+
+void extendedRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveRows &rows)
+{
     const double omegas[3] = {state.PhysicalOmega, state.EmotionalOmega, state.IntellectualOmega};
     std::vector<std::int32_t> *cycleRows[3] = {&rows.physical, &rows.emotional, &rows.intellectual};
 
@@ -232,5 +237,7 @@ void computeRows(const ChartState &state, std::int32_t d, std::int32_t k, CurveR
                                                          : plainSummaryRow(state, d, column(n));
     }
 }
+
+} // namespace
 
 } // namespace kelvara

@@ -85,9 +85,7 @@ std::string trendText(long double slope, long double curvature, long double scal
     return way > 0 ? "rising" : way < 0 ? "falling" : "level";
 }
 
-// Not inlined, and reading the state from memory: its arithmetic must not be moved past the
-// precision switches in cycleReadings.
-[[gnu::noinline]] std::vector<std::string> extendedCycleReadings(const ChartState &state, std::int64_t day)
+std::vector<std::string> extendedCycleReadings(const ChartState &state, std::int64_t day)
 {
     const struct
     {
@@ -139,8 +137,7 @@ std::string trendText(long double slope, long double curvature, long double scal
 
 std::vector<std::string> cycleReadings(const ChartState &state, std::int64_t day)
 {
-    const ExtendedPrecision precision;
-    return extendedCycleReadings(state, day);
+    return inExtendedPrecision(extendedCycleReadings, state, day);
 }
 
 std::string cycleReading(const ChartState &state, std::int64_t day)

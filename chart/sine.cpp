@@ -218,7 +218,7 @@ long double cosineKernel(long double h, long double l)
 }
 
 // Not inlined: its arithmetic must not be moved ahead of the precision switch in chartSine.
-[[gnu::noinline]] long double sineExtended(long double a)
+long double sineExtended(long double a)
 {
     const long double x = std::fabs(a);
     if (!(x < 0x1p63L))
@@ -252,8 +252,7 @@ long double cosineKernel(long double h, long double l)
 
 long double chartSine(long double a)
 {
-    const ExtendedPrecision precision;
-    return sineExtended(a);
+    return inExtendedPrecision(sineExtended, a);
 }
 
 SinCos fastSinCos(double x)

@@ -7,18 +7,20 @@
 
 namespace kelvara {
 
+namespace {
+
+double extendedQuotient(double period)
+{
+    return static_cast<double>(6.2832L / static_cast<long double>(period));
+}
+
+} // namespace
+
 double frequencyOfPeriod(double period)
 {
     if (period == 0)
         throw Error(messages::FloatingPointDivisionByZero);
-    double frequency = 0;
-    {
-        // Through volatile memory, so that the division stays between the precision switches.
-        const ExtendedPrecision precision;
-        const volatile long double divisor = period;
-        const volatile double quotient = 6.2832L / divisor;
-        frequency = quotient;
-    }
+    const double frequency = inExtendedPrecision(extendedQuotient, period);
     if (std::isinf(frequency) && std::isfinite(period))
         throw Error(messages::FloatingPointOverflow);
     return frequency;

@@ -34,18 +34,18 @@ std::string_view part(std::string_view text, std::size_t first, std::size_t coun
     return first < text.size() ? text.substr(first, count) : std::string_view();
 }
 
+double extendedSum(long long whole, long long fraction)
+{
+    return static_cast<double>(static_cast<long double>(whole) + static_cast<long double>(fraction) / 10000.0L);
+}
+
 } // namespace
 
 double mymasktoreal(std::string_view text)
 {
     const long long whole = wholeNumber(part(text, 0, 2));
     const long long fraction = wholeNumber(part(text, 3, 4));
-    // Through volatile memory, so that the arithmetic stays between the precision switches.
-    const ExtendedPrecision precision;
-    const volatile long double wholePart = static_cast<long double>(whole);
-    const volatile long double fractionPart = static_cast<long double>(fraction);
-    const volatile double sum = wholePart + fractionPart / 10000.0L;
-    return sum;
+    return inExtendedPrecision(extendedSum, whole, fraction);
 }
 
 } // namespace kelvara
