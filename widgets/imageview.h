@@ -76,9 +76,10 @@ private:
     std::unique_ptr<Canvas> m_canvas;
     qreal m_canvasRatio = 1; // the device pixel ratio the canvas was made for
     PartAt m_partAt;
-    // The part under the pointer as assistive technology was shown it, kept up to date by the view's
-    // events from the first time the view's accessible interface was made (ImageViewAccessible).
-    bool m_readByAssistiveTechnology = false;
+    // True once the view's accessible interface has been made, which any query of it does (a screen
+    // reader's or any other client's); from then on the view's events keep the part under the
+    // pointer that the interface shows up to date (ImageViewAccessible).
+    bool m_hasAccessibleInterface = false;
     QAccessible::Id m_partId = 0;
 };
 

@@ -93,7 +93,7 @@ void retireLater(QAccessible::Id id)
 ImageViewAccessible::ImageViewAccessible(ImageView *view)
     : QAccessibleWidget(view, QAccessible::Graphic)
 {
-    view->m_readByAssistiveTechnology = true;
+    view->m_hasAccessibleInterface = true;
     updatePart(view);
 }
 
@@ -109,7 +109,7 @@ ImageView *ImageViewAccessible::view() const
 
 void ImageViewAccessible::updatePart(ImageView *view)
 {
-    if (!view->m_readByAssistiveTechnology)
+    if (!view->m_hasAccessibleInterface)
         return;
     const ImagePart part = view->partUnderPointer();
     auto *shown = view->m_partId ? static_cast<PartAccessible *>(QAccessible::accessibleInterface(view->m_partId))

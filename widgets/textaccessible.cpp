@@ -196,7 +196,8 @@ int LineTextAccessible::xOfOffset(int offset) const
                                .adjusted(TextMargin, 0, -TextMargin, 0);
     const QFontMetrics metrics = edit->fontMetrics();
     const QString shown = shownText();
-    // Where a text that fits starts; a longer one is taken as shown from its start.
+    // Where a text that fits starts. The program's fields always fit their text; a longer one, in a
+    // field of Qt's own that the user has scrolled, is taken as shown from its start.
     const Qt::Alignment alignment = QStyle::visualAlignment(edit->layoutDirection(), edit->alignment());
     const int free = qMax(0, contents.width() - metrics.horizontalAdvance(shown));
     int left = contents.left();
@@ -239,7 +240,8 @@ int LineTextAccessible::offsetAtPoint(const QPoint &point) const
 
 void LineTextAccessible::scrollToSubstring(int, int)
 {
-    // The fields are wide enough for their text.
+    // Nothing to scroll in the program's fields, which show their whole text; a field of Qt's own
+    // stays as the user scrolled it.
 }
 
 QString LineTextAccessible::attributes(int offset, int *startOffset, int *endOffset) const
