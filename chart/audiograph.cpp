@@ -19,9 +19,7 @@ ShownDays shownDays(const ChartState &state)
 
 namespace {
 
-// Not inlined, and reading the state from memory: its arithmetic must stay behind the precision
-// switch in curveValue.
-[[gnu::noinline]] std::optional<long double> extendedCurveValue(const ChartState &state, Curve curve, std::int64_t day)
+std::optional<long double> extendedCurveValue(const ChartState &state, Curve curve, std::int64_t day)
 {
     const double omegas[] = {state.PhysicalOmega, state.EmotionalOmega, state.IntellectualOmega};
     const long double t = static_cast<long double>(std::int64_t(dayDifference(state)) + day);
@@ -44,8 +42,7 @@ namespace {
 
 std::optional<long double> curveValue(const ChartState &state, Curve curve, std::int64_t day)
 {
-    const ExtendedPrecision precision;
-    return extendedCurveValue(state, curve, day);
+    return inExtendedPrecision(extendedCurveValue, state, curve, day);
 }
 
 double toneSeconds(const ChartState &state, int speed)

@@ -5,6 +5,7 @@
 #include "app/chartsound.h"
 #include "app/tform1.h"
 #include "memoryregistry.h"
+#include "tests/support/qtestmain.h"
 #include "widgets/colorbox.h"
 #include "widgets/datepicker.h"
 #include "widgets/imageview.h"
@@ -268,5 +269,5 @@ void TestChartSound::playsThroughTheSoundServer()
     QCOMPARE(started.count(), 4);
 }
 
-QTEST_MAIN(TestChartSound)
+KELVARA_QTEST_MAIN(TestChartSound)
 #include "tst_chartsound.moc"
