@@ -65,7 +65,8 @@ class Makefile(unittest.TestCase):
         log = os.path.join(self.dir, 'log')
         if os.path.exists(log):
             os.remove(log)
-        env = {k: v for k, v in os.environ.items() if not k.startswith('MAKE')}
+        # Nothing from the make that runs this test (its BUILD, JOBS, MAKEFLAGS) reaches this one.
+        env = {k: os.environ[k] for k in ('HOME', 'LANG', 'TMPDIR') if k in os.environ}
         env.update(PATH=os.path.join(self.dir, 'bin') + ':' + os.environ['PATH'], LOG=log, FAIL=fail, SYSTEM=system,
                    QT_PID=os.path.join(self.dir, 'qt.pid'), QT_SECONDS=qt_seconds, QT_FAILS=qt_fails)
         # The pipes close once make and all it left behind have ended.

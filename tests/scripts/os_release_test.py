@@ -27,8 +27,17 @@ SYSTEMS = [
 
 def namespace_prefix():
     """How to get a private mount namespace here, or None."""
-    for prefix in (['unshare', '--mount', '--propagation', 'private'],
-                   ['unshare', '--user', '--map-root-user', '--mount', '--propagation', 'private']):
+    candidates = [['unshare', '--mount', '--propagation', 'private'],
+                  ['unshare', '--user', '--map-root-user', '--mount', '--propagation', 'private']]
+    # In a chroot (the Debian 13 system) the root is no mount point whose propagation unshare could
+    # change; there the mounts are private already, or the new mount could reach the host.
+    try:
+        with open('/proc/self/mountinfo') as f:
+            if ' shared:' not in f.read():
+                candidates.append(['unshare', '--mount', '--propagation', 'unchanged'])
+    except OSError:
+        pass
+    for prefix in candidates:
         try:
             if subprocess.run(prefix + ['mount', '--bind', '/dev/null', '/dev/null'], capture_output=True).returncode == 0:
                 return prefix
@@ -50,9 +59,8 @@ class OsRelease(unittest.TestCase):
             f.write(os_release)
             f.flush()
             script = 'mount --bind "$0" /etc/os-release && exec "$@"'
-            env = dict(os.environ)
-            env.pop('MAKEFLAGS', None)
-            env.pop('MAKELEVEL', None)
+            # Nothing from the make that runs this test (its BUILD, JOBS, MAKEFLAGS) reaches these.
+            env = {k: os.environ[k] for k in ('PATH', 'HOME', 'LANG', 'TMPDIR') if k in os.environ}
             return subprocess.run(self.prefix + ['sh', '-c', script, f.name] + command, cwd=ROOT, env=env,
                                   capture_output=True, text=True, timeout=60)
 
