@@ -19,7 +19,7 @@ namespace kelvara {
 namespace {
 // The sound is handed on in pieces this long, and a stop waits at most about one of them.
 constexpr int ChunkMilliseconds = 20;
-constexpr std::size_t LeadChunks = 2;
+constexpr std::size_t LeadChunks = 5;
 } // namespace
 
 SoundOutput::SoundOutput(int sampleRate)
@@ -82,6 +82,10 @@ void SoundOutput::run()
             m_pending.clear();
             generation = m_generation;
         }
+        // A new stream loses about its first piece while the sound service starts it (measured with
+        // PulseAudio's null sink, and under Wine): silence goes first.
+        const std::size_t lead = LeadChunks * std::size_t(m_sampleRate) * 2 * ChunkMilliseconds / 1000;
+        job.samples.insert(job.samples.begin(), lead, 0);
         const Result result = playSamples(job.samples, [this, generation] {
             const std::lock_guard lock(m_mutex);
             return m_generation != generation;
@@ -186,13 +190,6 @@ SoundOutput::Result SoundOutput::playSamples(const std::vector<std::int16_t> &sa
     if (!stream)
         return Result::NoDevice;
     const std::size_t chunk = std::size_t(bytesPerMs) * ChunkMilliseconds / sizeof(std::int16_t);
-    // A new stream loses about its first piece while the server starts it (measured with a null
-    // sink): silence goes first.
-    const std::vector<std::int16_t> lead(LeadChunks * chunk, 0);
-    if (pa_simple_write(stream, lead.data(), lead.size() * sizeof(std::int16_t), &error) < 0) {
-        pa_simple_free(stream);
-        return Result::NoDevice;
-    }
     bool stopped = false;
     for (std::size_t next = 0; next < samples.size(); next += chunk) {
         if (cancelled()) {

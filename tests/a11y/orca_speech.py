@@ -5,8 +5,9 @@ says: the lines "SPEECH OUTPUT: '...'" of its debug log. One Orca session for ev
 
 Checked: each colour box's label and colour on focus, on change and in "where am I"; the sliders'
 values; the day offset's caption and the chart's values at its centre, computed here from the periods
-alone, on focus, on change and in "where am I"; the same reading for the day under the mouse over the
-chart; each period field's whole text on the first Tab, on the way back and as it changes; that
+alone, on focus, on change and in "where am I"; the summary key's levels with each cycle's next
+critical day, worked out here, and the play key naming the curves; the same reading for the day under
+the mouse over the chart; each period field's whole text on the first Tab, on the way back and as it changes; that
 Ctrl+Right and Ctrl+Left in an emptied period field leave the program answering; and that the word
 keys in a date picker, held, leave the program answering, after which a client outside asks the
 picker every word and line question at every offset of its text and gets an answer to each.
@@ -484,6 +485,29 @@ def run(checks, session):
     checks.step("where am I on the day offset", where_am_i, r"Day offset",
                 re.escape(f"7 days after current date. Chart centre {date_words(day)}: ")
                 + reading_pattern(cycle_reading(day, (day - start).days)))
+
+    # The chart by ear, from the day offset: the summary's first two levels, the second with each
+    # cycle's next critical day, worked out here from where the sine's zeros lie (m pi / w); then a
+    # play, which names the first curve and goes on to the next, or says that there is no sound
+    # device, and stops on Ctrl+Shift+P.
+    centre = today + datetime.timedelta(days=7)
+    checks.step("Ctrl+Shift+S: what the chart shows", lambda: key("ctrl+shift+s"),
+                r"^Chart of 125 days, .* centre " + re.escape(date_words(centre)) + r", 6 pixels a day")
+    criticals = []
+    for name, period in PERIODS.items():
+        w = 6.2832 / period
+        t = (centre - start).days
+        m = math.ceil(t * w / math.pi)
+        critical = start + datetime.timedelta(days=math.floor(m * math.pi / w))
+        criticals.append(f"{name} [^;]*next critical day {re.escape(date_words(critical))}[^;]*"
+                         if critical != centre else f"{name} [^;]*critical on the centre day")
+    checks.step("Ctrl+Shift+S again: each cycle's next critical day", lambda: key("ctrl+shift+s"),
+                "^" + re.escape(f"Centre day {date_words(centre)}: ") + "; ".join(criticals))
+    checks.step("Ctrl+Shift+P plays the chart", lambda: key("ctrl+shift+p"), r"^Physical\.?$")
+    checks.step("the play goes on", lambda: None, r"^(?:Emotional|No sound device: the chart cannot be played)\.?$",
+                timeout=30)
+    checks.step("Ctrl+Shift+C chooses a cycle alone", lambda: key("ctrl+shift+p", "ctrl+shift+c"),
+                r"^Play physical alone\.?$")
 
     # The mouse over the chart, with Orca's mouse review: the reading for the day under it. The
     # chart's centre column is half its width in; right of it a day starts on its column, left of it

@@ -3,7 +3,8 @@
 # Plays the chart through a real sound server and checks what came out: a private PulseAudio with
 # a null sink, recorded from its monitor with pacat while COMMAND (the window test's sound-server
 # case) plays; then SOUNDCHECK compares the recording with the chart the command wrote. Exits 77
-# where PulseAudio is not installed.
+# where PulseAudio is not installed. KELVARA_SOUND_DRIVE names the drive a Windows program under Wine
+# reaches this system's files by (Z:).
 set -eu
 check=$1
 shift
@@ -34,12 +35,12 @@ until pactl info >/dev/null 2>&1; do
 done
 # Silence played all along keeps the sink running: an idle null sink's monitor records nothing, and
 # then loses the start of the first sound.
-pacat -p -d kelvara_test --format=s16le --rate=44100 --channels=2 </dev/zero &
+pacat -p -d kelvara_test --format=s16le --rate=44100 --channels=2 --latency-msec=20 </dev/zero &
 silence=$!
 pacat -r -d kelvara_test.monitor --format=s16le --rate=44100 --channels=2 --latency-msec=20 >"$dir/recording.raw" &
 recorder=$!
 sleep 0.3
-KELVARA_SOUND_CHART=$dir/chart.txt "$@" playsThroughTheSoundServer
+KELVARA_SOUND_CHART=${KELVARA_SOUND_DRIVE:-}$dir/chart.txt "$@" playsThroughTheSoundServer
 sleep 0.5
 kill "$recorder"
 wait "$recorder" 2>/dev/null || true

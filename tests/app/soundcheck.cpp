@@ -188,6 +188,7 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
+        std::size_t previous = first;
         for (int k = -half; k <= half; ++k) {
             const std::int64_t day = chart.scrollPosition + k;
             const long double t = static_cast<long double>(chart.currentDay - chart.startDay + day);
@@ -198,7 +199,25 @@ int main(int argc, char **argv)
             else
                 value = reference::sine(t * chart.omegas[curve]);
             const double expected = 440 * std::pow(2.0, double(value));
-            const auto start = first + std::size_t(std::llround((k + half) * length * Rate));
+            // Where this tone starts: one tone length after the last one's start, moved to the
+            // quietest point near there (the two tones' fades meet at zero), which keeps the grid on
+            // the sound should the service have moved it by a few samples.
+            std::size_t start = first;
+            if (k > -half) {
+                const auto expectedStart = previous + std::size_t(std::llround(length * Rate));
+                const auto reach = std::size_t(0.004 * Rate), window = std::size_t(0.0015 * Rate);
+                double quietest = 1e300;
+                for (std::size_t at = expectedStart - reach; at <= expectedStart + reach; ++at) {
+                    double energy = 0;
+                    for (std::size_t n = at - window / 2; n < at + window / 2; ++n)
+                        energy += mono[n] * mono[n];
+                    if (energy < quietest) {
+                        quietest = energy;
+                        start = at;
+                    }
+                }
+            }
+            previous = start;
             const auto from = start + std::size_t(0.018 * Rate);
             const auto to = start + std::size_t((length - 0.008) * Rate);
             const double f = frequencyOf(mono, from, to);
