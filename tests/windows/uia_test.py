@@ -40,8 +40,9 @@ CHART = None  # the chart's rectangle in the window at 96 dpi (left, top, width,
 WAIT = 30  # seconds: the bound on every answer of the reader and on every wait for a state
 
 
-# UI Automation's ids of the properties whose changes tell a value.
-VALUE_PROPERTY, RANGE_VALUE_PROPERTY = 30045, 30047
+# UI Automation's id of the Value pattern's value: a colour box tells its colour by its change. (A
+# scroll bar's change of its range value, 30047, tells the bare number.)
+VALUE_PROPERTY = 30045
 
 
 def wine_string(text):
