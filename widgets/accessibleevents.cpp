@@ -192,7 +192,10 @@ void setSpokenDescription(QWidget *widget, const QString &text)
     }
 #endif
     widget->setAccessibleDescription(text);
-    if (descriptionsAreAnnounced() && QAccessible::isActive()) {
+    // Told as a Linux screen reader tells a description change: from a control that can take the
+    // focus only while it has it, from one that cannot (the chart under the mouse) whenever.
+    const bool heard = widget->hasFocus() || widget->focusPolicy() == Qt::NoFocus;
+    if (descriptionsAreAnnounced() && QAccessible::isActive() && heard) {
         const QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
         if (!iface || iface->text(QAccessible::Value) != text)
             announce(widget, text);

@@ -13,7 +13,9 @@ namespace kelvara {
 // its text, Qt's event is held back and the change is sent as AT-SPI defines it, and where that
 // cannot be done, Qt's event goes out as it is, and the program says why on its debug output, once.
 // Windows: Qt's UI Automation bridge drops description changes, so the text is also announced
-// (announce()), unless the widget's accessible value already reads it: Qt tells value changes.
+// (announce()) where a Linux screen reader would speak the change (from the focused control, or
+// from one that never takes the focus), unless the widget's accessible value already reads it: Qt
+// tells value changes.
 void setSpokenDescription(QWidget *widget, const QString &text);
 
 // Whether setSpokenDescription announces the text as well: on Windows, where Qt's UI Automation

@@ -13,6 +13,7 @@
 #include "widgets/trackbar.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,7 @@ private slots:
     void focusFrame_data();
     void focusFrame();
     void heldEventsAndANestedHold();
+    void descriptionsAnnouncedWhereTheyWouldBeSpoken();
 };
 
 void TestAccessibility::statusBarHasItsPanelsAsChildren()
@@ -496,6 +498,66 @@ void TestAccessibility::heldEventsAndANestedHold()
                                                                   {&held, QAccessible::DescriptionChanged}};
     QCOMPARE(passedEvents, expected);
     QVERIFY(QAccessible::installUpdateHandler(recordEvent) == &recordEvent);
+}
+
+namespace {
+QList<QPair<QObject *, QString>> announced;
+void recordAnnouncement(QAccessibleEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        announced.append({event->object(), static_cast<QAccessibleAnnouncementEvent *>(event)->message()});
+#else
+    Q_UNUSED(event);
+#endif
+}
+} // namespace
+
+// Where descriptions are announced, what is announced is what a Linux screen reader speaks of a
+// description change: from the focused control, or from one that never takes the focus; and not
+// what the control's value change already tells.
+void TestAccessibility::descriptionsAnnouncedWhereTheyWouldBeSpoken()
+{
+    if (!descriptionsAreAnnounced())
+        QSKIP("descriptions are announced only where the platform's bridge drops their changes (Windows)");
+    QWidget window;
+    auto *focused = new QWidget(&window);
+    auto *other = new QWidget(&window);
+    auto *chart = new QWidget(&window);
+    auto *box = new QComboBox(&window);
+    for (QWidget *w : {focused, other, static_cast<QWidget *>(box)})
+        w->setFocusPolicy(Qt::StrongFocus);
+    chart->setFocusPolicy(Qt::NoFocus);
+    box->addItems({QStringLiteral("Blue"), QStringLiteral("Custom...")});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+#ifdef _WIN32
+    // Qt's accessibility turns on at a UI Automation client's first request for the window's root
+    // element (UiaRootObjectId), as a screen reader's.
+    SendMessageW(reinterpret_cast<HWND>(window.winId()), WM_GETOBJECT, 0, LPARAM(-25));
+#endif
+    QVERIFY(QAccessible::isActive());
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordAnnouncement);
+    const auto restore = qScopeGuard([before] {
+        QAccessible::installUpdateHandler(before);
+        announced.clear();
+    });
+
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    setSpokenDescription(focused, QStringLiteral("1 days after current date"));
+    setSpokenDescription(focused, QStringLiteral("1 days after current date"));
+    setSpokenDescription(other, QStringLiteral("Chart centre"));
+    setSpokenDescription(chart, QStringLiteral("Monday: physical"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    setSpokenDescription(box, QStringLiteral("Blue"));
+    setSpokenDescription(box, QStringLiteral("Custom, red 1, green 2, blue 3"));
+    QCOMPARE(other->accessibleDescription(), QStringLiteral("Chart centre"));
+    const QList<QPair<QObject *, QString>> expected = {{focused, QStringLiteral("1 days after current date")},
+                                                       {chart, QStringLiteral("Monday: physical")},
+                                                       {box, QStringLiteral("Custom, red 1, green 2, blue 3")}};
+    QCOMPARE(announced, expected);
 }
 
 KELVARA_QTEST_MAIN(TestAccessibility)
