@@ -219,7 +219,6 @@ void TestAccessibility::textPieces()
 // over it as Qt's own interface let them: as typing does, through the field's validator.
 void TestAccessibility::qtFieldsKeepTheirEditing()
 {
-    LineTextAccessible::installForQtControls();
     QLineEdit edit(QStringLiteral("#ff0000"));
     QSpinBox box;
     box.setRange(0, 255);
