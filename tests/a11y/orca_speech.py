@@ -261,6 +261,12 @@ class Session:
                 skip(f"Orca cannot start here (exit code {self.orca.returncode}); see {work}/processes.log")
             raise
         self.speech.settle()
+        # A sound server of the session's own with a null sink, where PulseAudio is installed, so the
+        # chart's play has a device; without one the program says it has none.
+        self.sound = bool(shutil.which("pulseaudio")) and subprocess.run(
+            ["pulseaudio", "-n", "--daemonize=yes", "--exit-idle-time=-1", "--disable-shm=yes",
+             "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=orca_test"],
+            stdout=self.log, stderr=self.log, timeout=WAIT).returncode == 0
         mark = self.speech.mark()
         config = os.path.join(work, "program-config")
         self.program = self.spawn([program], env=dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"))
@@ -294,6 +300,8 @@ class Session:
         return self.program.poll() is None
 
     def end(self):
+        if getattr(self, "sound", False):
+            subprocess.run(["pulseaudio", "--kill"], timeout=WAIT)
         # Each process was started by this session, most in a process group of its own.
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -504,10 +512,19 @@ def run(checks, session):
     checks.step("Ctrl+Shift+S again: each cycle's next critical day", lambda: key("ctrl+shift+s"),
                 "^" + re.escape(f"Centre day {date_words(centre)}: ") + "; ".join(criticals))
     checks.step("Ctrl+Shift+P plays the chart", lambda: key("ctrl+shift+p"), r"^Physical\.?$")
-    checks.step("the play goes on", lambda: None, r"^(?:Emotional|No sound device: the chart cannot be played)\.?$",
-                timeout=30)
-    checks.step("Ctrl+Shift+C chooses a cycle alone", lambda: key("ctrl+shift+p", "ctrl+shift+c"),
-                r"^Play physical alone\.?$")
+    if session.sound:
+        # The physical curve's tones take 5 seconds, and the emotional one is named after them.
+        checks.step("the play goes on to the next curve", lambda: None, r"^Emotional\.?$", timeout=30)
+        mark = speech.mark()
+        key("ctrl+shift+p")
+        time.sleep(8)
+        checks.true("Ctrl+Shift+P stopped the play: nothing more is named",
+                    not any(re.search(r"^(?:Intellectual|Sum)\.?$", said) for said in speech.since(mark)))
+        checks.report.append(f"Ctrl+Shift+P while it plays, and 8 s: {speech.since(mark)}")
+    else:
+        checks.step("the play without a sound device", lambda: None,
+                    r"^No sound device: the chart cannot be played\.?$", timeout=30)
+    checks.step("Ctrl+Shift+C chooses a cycle alone", lambda: key("ctrl+shift+c"), r"^Play physical alone\.?$")
 
     # The mouse over the chart, with Orca's mouse review: the reading for the day under it. The
     # chart's centre column is half its width in; right of it a day starts on its column, left of it
