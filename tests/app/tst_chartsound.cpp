@@ -4,6 +4,7 @@
 // it played to that file, for the end-to-end check that records it from a sound server.
 #include "app/chartsound.h"
 #include "app/tform1.h"
+#include "app/tform2.h"
 #include "memoryregistry.h"
 #include "tests/support/qtestmain.h"
 #include "widgets/colorbox.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,6 +51,7 @@ private slots:
     void summaryStepsThroughItsLevels();
     void aChangeStopsThePlay_data();
     void aChangeStopsThePlay();
+    void newPeriodsStopThePlay();
     void escapeIsTheControlsUnlessThePlayPlays();
     void choiceAndSpeedAreSaid();
     void noSoundDeviceIsSaidOnce();
@@ -154,6 +157,26 @@ void TestChartSound::aChangeStopsThePlay()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QVERIFY(redrawn.count() >= 1);
     QVERIFY(!form.chartSound()->isPlaying());
+}
+
+// OK in the period dialog stops the play; Cancel changes nothing, and the play goes on.
+void TestChartSound::newPeriodsStopThePlay()
+{
+    TForm1 &form = *m_form;
+    for (bool ok : {false, true}) {
+        form.chartSound()->togglePlay();
+        QVERIFY(form.chartSound()->isPlaying());
+        QTimer::singleShot(0, form.Form2, [&form, ok] {
+            if (ok)
+                form.Form2->BitBtn1->click();
+            else
+                form.Form2->reject();
+        });
+        form.Button1->click();
+        QVERIFY(!form.Form2->isVisible());
+        QCOMPARE(form.chartSound()->isPlaying(), !ok);
+        form.chartSound()->stop();
+    }
 }
 
 void TestChartSound::escapeIsTheControlsUnlessThePlayPlays()
