@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # background.sh --owner PID --log FILE --what TEXT [--root] -- COMMAND [ARGS...]
-# Starts COMMAND (TEXT says what it does) in the background for the make whose pid is PID (a recipe passes $$PPID), with its
-# output in FILE, and returns at once. The work belongs to that make: when the make ends, by failure
+# Starts COMMAND (TEXT says what it does) in the background for the make whose pid is PID (a recipe
+# passes $$PPID), with its output in FILE, and returns at once. The work belongs to that make: when the make ends, by failure
 # or interruption, while COMMAND still runs, COMMAND is stopped, with its whole process group, and
 # the log is named; when COMMAND fails, the log is named at once. With --root, COMMAND calls sudo:
 # sudo asks for a password here, in the foreground, before the work starts, and the background only

@@ -4,7 +4,6 @@ that logs when it starts and ends: make -j runs the steps as plain make does, th
 ends with its make and a failure names its log, make run builds only the program, and the settings
 reach the make in the Debian 13 system, whose environment starts empty as sudo leaves it."""
 import os
-import re
 import shutil
 import subprocess
 import tempfile
