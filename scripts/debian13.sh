@@ -93,6 +93,12 @@ if [[ $(id -u) -ne 0 ]]; then
   home=/home/$(id -un)
   "${sudo[@]}" mkdir -p "$system$home"
   "${sudo[@]}" chown "$user" "$system$home"
+  # The system's own user list names the calling user too: D-Bus, for one, will not start for a
+  # user it cannot look up.
+  grep -q "^[^:]*:[^:]*:$(id -u):" "$system/etc/passwd" ||
+    echo "$(id -un):x:$(id -u):$(id -g)::$home:/bin/bash" | "${sudo[@]}" tee -a "$system/etc/passwd" >/dev/null
+  grep -q "^[^:]*:[^:]*:$(id -g):" "$system/etc/group" ||
+    echo "$(id -gn):x:$(id -g):" | "${sudo[@]}" tee -a "$system/etc/group" >/dev/null
 fi
 
 if [[ $(cat "$system/kelvara-packages" 2>/dev/null) != "$stamp_text" ]]; then
