@@ -35,9 +35,10 @@ for name in CI JOBS TEST_JOBS FUZZ_SECONDS CTEST_PARALLEL_LEVEL CTEST_OUTPUT_ON_
 done
 
 # Runs a command as root inside the system, in a mount and process namespace of its own: its mounts
-# vanish with it, and so does every process it leaves running.
+# vanish with it, and so does every process it leaves running. unshare ignores SIGTERM, and sudo
+# only passes signals on: the namespace also ends when the process that called it is killed.
 enter() {
-  "${sudo[@]}" unshare --mount --pid --fork --kill-child --propagation private -- /bin/bash -euc '
+  "${sudo[@]}" setpriv --pdeathsig KILL -- unshare --mount --pid --fork --kill-child --propagation private -- /bin/bash -euc '
     system=$1 project=$2 user=$3 home=$4 count=$5
     shift 5
     settings=("${@:1:count}")
@@ -50,7 +51,9 @@ enter() {
     mount --bind "$project" "$system$project"
     cp -L /etc/resolv.conf "$system/etc/resolv.conf"
     cd "$system$project"
-    exec chroot --userspec="$user" "$system" /usr/bin/env -i HOME="$home" USER="${home##*/}" \
+    # Not exec: this shell, root and the first process of the namespace, ends it when it is killed
+    # (the command, running as the user, could not be told its parent died).
+    chroot --userspec="$user" "$system" /usr/bin/env -i HOME="$home" USER="${home##*/}" \
       PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 TERM="${TERM:-dumb}" \
       "${settings[@]}" /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$project" "$@"
   ' enter "$system" "$project" "$1" "$2" "${#settings[@]}" "${settings[@]}" "${@:3}"
