@@ -3,10 +3,14 @@
 // The shown chart against the reference rows (tests/chart/referencerows.h), which share no code
 // with the chart. A QtTest check: it fails the calling test function.
 
+#include "app/tform1.h"
+#include "base/canvas.h"
 #include "referencerows.h"
+#include "widgets/imageview.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 // Each vertex of the summary, drawn last, shows the summary colour (a segment paints its start, not
@@ -34,4 +38,25 @@ inline void compareWithReference(const QImage &shown, const reference::Chart &ch
         }
     }
     QVERIFY(compared > 4 * 2 * span - 8);
+}
+
+// The window's chart at the ratio it has now: the canvas at that ratio's device size, the origin at
+// its centre (taken into `chart`), the curves on the reference rows, and the view painting the
+// canvas unresampled.
+inline void compareShownChart(kelvara::TForm1 &form, reference::Chart &chart)
+{
+    const qreal ratio = form.devicePixelRatioF();
+    const QSize device(qRound(745 * ratio), qRound(513 * ratio));
+    const kelvara::Canvas &canvas = form.Image1->canvas();
+    QCOMPARE(QSize(canvas.width(), canvas.height()), device);
+    chart.originX = device.width() / 2;
+    chart.originY = device.height() / 2;
+    QCOMPARE(form.chartState().OriginX, chart.originX);
+    QCOMPARE(form.chartState().OriginY, chart.originY);
+    compareWithReference(form.Image1->image(), chart);
+    if (QTest::currentTestFailed())
+        return;
+    const QPixmap shown = form.Image1->grab();
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32), form.Image1->image());
 }

@@ -78,19 +78,9 @@ void TestScreenChange::chartFollowsTheScreen()
     // Made anew at once, before anything is painted.
     QCOMPARE(form.Image1->canvasRatio(), ratio);
 
-    const QSize device(qRound(745 * ratio), qRound(513 * ratio));
-    const Canvas &canvas = form.Image1->canvas();
-    QCOMPARE(QSize(canvas.width(), canvas.height()), device);
-    m_chart.originX = device.width() / 2;
-    m_chart.originY = device.height() / 2;
-    QCOMPARE(form.chartState().OriginX, m_chart.originX);
-    QCOMPARE(form.chartState().OriginY, m_chart.originY);
-    compareWithReference(form.Image1->image(), m_chart);
+    compareShownChart(form, m_chart);
     if (QTest::currentTestFailed())
         return;
-    const QPixmap shown = form.Image1->grab();
-    QCOMPARE(shown.devicePixelRatio(), ratio);
-    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32), form.Image1->image());
 
     // The mouse on the logical pixel that shows the centre column: 372 at 100 %, 373 at 150 %.
     const QPointF at(std::ceil(m_chart.originX / ratio), 100);

@@ -172,22 +172,10 @@ void TestWaylandScale::waitForRatio(TForm1 &form, qreal scale)
 
 void TestWaylandScale::checkChart(TForm1 &form)
 {
-    const qreal ratio = form.devicePixelRatioF();
-    const QSize device(qRound(745 * ratio), qRound(513 * ratio));
-    const Canvas &canvas = form.Image1->canvas();
-    QCOMPARE(QSize(canvas.width(), canvas.height()), device);
-    m_chart.originX = device.width() / 2;
-    m_chart.originY = device.height() / 2;
-    QCOMPARE(form.chartState().OriginX, m_chart.originX);
-    QCOMPARE(form.chartState().OriginY, m_chart.originY);
-
-    compareWithReference(form.Image1->image(), m_chart);
+    compareShownChart(form, m_chart);
     if (QTest::currentTestFailed())
         return;
-    // Shown pixel for pixel: what the window paints is the canvas, unresampled.
-    const QPixmap shown = form.Image1->grab();
-    QCOMPARE(shown.devicePixelRatio(), ratio);
-    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32), form.Image1->image());
+    const qreal ratio = form.devicePixelRatioF();
 
     // And on the compositor's screen, where the window's buffer is at the output's own scale: the
     // chart is drawn from the top-left corner of its first device pixel.
