@@ -125,7 +125,7 @@ SoundOutput::Result SoundOutput::playSamples(const std::vector<std::int16_t> &sa
     }
     // A few pieces queued at a time: enough that the device never runs dry, few enough that a stop
     // is heard at once.
-    constexpr int Queued = 4;
+    constexpr int Queued = 8;
     const std::size_t chunk = std::size_t(m_sampleRate) * 2 * ChunkMilliseconds / 1000;
     WAVEHDR headers[Queued] = {};
     std::size_t next = 0;

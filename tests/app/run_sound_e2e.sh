@@ -4,7 +4,7 @@
 # a null sink, recorded from its monitor with pacat while COMMAND (the window test's sound-server
 # case) plays; then SOUNDCHECK compares the recording with the chart the command wrote. Exits 77
 # where PulseAudio is not installed. KELVARA_SOUND_DRIVE names the drive a Windows program under Wine
-# reaches this system's files by (Z:).
+# reaches this system's files by (Z:); KELVARA_SOUND_ALLOWED how many tones may come back wrong.
 set -eu
 check=$1
 shift
@@ -48,4 +48,4 @@ recorder=
 kill "$silence"
 silence=
 cat "$dir/chart.txt"
-"$check" "$dir/chart.txt" "$dir/recording.raw"
+"$check" "$dir/chart.txt" "$dir/recording.raw" "${KELVARA_SOUND_ALLOWED:-0}"

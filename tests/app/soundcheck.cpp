@@ -1,12 +1,13 @@
 // Checks a recording of the chart's sound against the chart worked out again from referencerows.h:
-//     soundcheck CHART RECORDING
+//     soundcheck CHART RECORDING [ALLOWED]
 // CHART is what the window test wrote (dates, day width, scroll position, origin, frequencies);
 // RECORDING is 16-bit little-endian stereo at 44100 Hz, as recorded from the sound server's monitor.
 // The four curves must come in order, one tone per shown day; each tone's pitch within MaxCents of
 // 440 Hz x 2^value, its pan within MaxPanError of the day's place, static with it exactly when the
 // value is below zero, and the week ticks and the centre's double tick where they belong. The
 // sound's design (tone length, the tick's pitch and place) is stated here again, not taken from the
-// program. Prints one line per tone and a summary; exits 1 on a mismatch, 2 on bad input.
+// program. Prints one line per tone and a summary; exits 1 on more mismatched tones than ALLOWED
+// (default 0), 2 on bad input.
 
 #include "referencerows.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -125,10 +127,11 @@ bool readChart(const char *path, reference::Chart &chart)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: soundcheck CHART RECORDING\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: soundcheck CHART RECORDING [ALLOWED]\n";
         return 2;
     }
+    const int allowed = argc == 4 ? std::atoi(argv[3]) : 0;
     reference::Chart chart;
     if (!readChart(argv[1], chart)) {
         std::cerr << "soundcheck: cannot read the chart from " << argv[1] << "\n";
@@ -256,5 +259,5 @@ int main(int argc, char **argv)
     std::printf("%d tones, %d with static, %d ticks; largest pitch error %.2f cents, largest pan error %.4f; "
                 "%d mismatches\n",
                 tones, noisy, ticks, worstCents, worstPan, failures);
-    return failures == 0 && tones == 4 * count ? 0 : 1;
+    return failures <= allowed && tones == 4 * count ? 0 : 1;
 }
