@@ -174,7 +174,7 @@ SoundOutput::Result SoundOutput::playSamples(const std::vector<std::int16_t> &sa
 SoundOutput::Result SoundOutput::playSamples(const std::vector<std::int16_t> &samples,
                                              const std::function<bool()> &cancelled)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(m_sampleRate), 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, std::uint32_t(m_sampleRate), 2};
     const std::uint32_t bytesPerMs = std::uint32_t(m_sampleRate) * 4 / 1000;
     // A short target buffer, so a write waits for the sound rather than running seconds ahead of it,
     // and a stop is heard at once.
@@ -185,8 +185,8 @@ SoundOutput::Result SoundOutput::playSamples(const std::vector<std::int16_t> &sa
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
     int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "Kelvara", PA_STREAM_PLAYBACK, nullptr, "Chart", &spec, nullptr, &buffer,
-                                      &error);
+    pa_simple *stream = pa_simple_new(nullptr, "Kelvara", PA_STREAM_PLAYBACK, nullptr, "Chart", &format, nullptr,
+                                      &buffer, &error);
     if (!stream)
         return Result::NoDevice;
     const std::size_t chunk = std::size_t(bytesPerMs) * ChunkMilliseconds / sizeof(std::int16_t);
