@@ -225,6 +225,34 @@ def prepare_home(work):
             "XDG_CACHE_HOME": os.path.join(home, ".cache")}, orca
 
 
+def own_processes():
+    """unshare's options that give Orca a process namespace and /proc of its own: Orca ends, or
+    refuses to start beside, every process named orca of the user, whatever its session (a user's
+    own screen reader, another run's Orca). One who is not root needs a user namespace that maps
+    them to themselves, which the kernel refuses in a chroot: None where none can be made. A shell is
+    the namespace's first process, as Orca could not end itself by a signal there."""
+    options = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.getuid() != 0:
+        options += ["--user", "--map-current-user"]
+    options += ["sh", "-c", '"$@"; exit $?', "sh"]
+    if shutil.which("unshare") and subprocess.run(options + ["true"], stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL, timeout=WAIT).returncode == 0:
+        return options
+    return None
+
+
+def other_orcas():
+    """The processes named orca of this user, as Orca itself finds them."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def refuse_beside(others):
+    raise Failed(f"another Orca of this user runs (process {', '.join(others)}) and this test's Orca cannot "
+                 "have processes of its own here (no user namespace, as in a chroot); the test leaves that "
+                 "Orca running, so its own cannot start: end it, or run the test as root")
+
+
 class Session:
     def __init__(self, program, work):
         self.work = work
@@ -253,14 +281,30 @@ class Session:
         self.spawn(["openbox", "--sm-disable"])
         self.speech = Speech()
         mark = self.speech.mark()
-        self.orca = self.spawn(["orca", "--replace", "-u", self.orca_settings, "--debug-file", self.speech.path])
+        isolation = own_processes()
+        if isolation:
+            # A process named orca outside, which this session's Orca must leave running.
+            sentinel = os.path.join(work, "sentinel", "orca")
+            os.makedirs(os.path.dirname(sentinel))
+            shutil.copy(shutil.which("sleep"), sentinel)
+            # Reaped as soon as it ends, as a desktop reaps its screen reader: Orca waits while
+            # a process of the name is left, even one that has ended.
+            self.sentinel = threading.Thread(target=self.spawn([sentinel, "infinity"]).wait, daemon=True)
+            self.sentinel.start()
+        elif other_orcas():
+            refuse_beside(other_orcas())
+        self.orca = self.spawn((isolation or []) + ["orca", "-u", self.orca_settings, "--debug-file", self.speech.path])
         try:
             self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 60)
         except Failed:
             if self.orca.poll() is not None:
+                if not isolation and other_orcas():
+                    refuse_beside(other_orcas())
                 skip(f"Orca cannot start here (exit code {self.orca.returncode}); see {work}/processes.log")
             raise
         self.speech.settle()
+        if isolation and not self.sentinel.is_alive():
+            raise Failed("Orca's start ended another process named orca of this user")
         # A sound server of the session's own with a null sink, where PulseAudio is installed, so the
         # chart's play has a device; without one the program says it has none.
         self.sound = bool(shutil.which("pulseaudio")) and subprocess.run(
@@ -305,7 +349,11 @@ class Session:
         # Each process was started by this session, most in a process group of its own.
         for process in reversed(self.processes):
             if process.poll() is None:
-                process.terminate()
+                # Orca's unshare passes no signal on; Orca is in its process group.
+                if process is getattr(self, "orca", None):
+                    os.killpg(process.pid, signal.SIGTERM)
+                else:
+                    process.terminate()
         for process in self.processes:
             try:
                 process.wait(timeout=5)
