@@ -230,8 +230,9 @@ def own_processes():
     refuses to start beside, every process named orca of the user, whatever its session (a user's
     own screen reader, another run's Orca). One who is not root needs a user namespace that maps
     them to themselves, which the kernel refuses in a chroot: None where none can be made. A shell is
-    the namespace's first process, as Orca could not end itself by a signal there."""
-    options = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    the namespace's first process, as Orca could not end itself by a signal there. The propagation
+    of mounts is left as it is, which a chroot's root cannot change; unshare makes its /proc private."""
+    options = ["unshare", "--pid", "--fork", "--mount-proc", "--propagation", "unchanged", "--kill-child"]
     if os.getuid() != 0:
         options += ["--user", "--map-current-user"]
     options += ["sh", "-c", '"$@"; exit $?', "sh"]
