@@ -489,11 +489,21 @@ def run(checks, session):
     for name, last in [("Left", "24"), ("Right", "1988"), ("Left", "24")]:
         checks.step(f"Ctrl+{name} held in the start date", lambda: hold_modifier("ctrl", name, 4), f"^{last}$")
     checks.step("End in the start date again", lambda: key("End"), r"^1988$")
-    # Digits typed into a field: the field's new value is heard as it is typed.
-    checks.step("1990 typed into the start date's year", lambda: key("1", "9", "9", "0"), r"^1990$")
+    # Digits typed into a field: the field's new value is heard once the field is taken. Orca works
+    # out what a selection change selected from the last selection it processed, and drops a
+    # selection event that a newer one of the same control follows in its queue: a key that
+    # completes the field within Orca's reach of the one before would be heard as the difference
+    # ("4 selected" for 24). So the last digit comes once Orca has taken in the others, as after a
+    # person's pause.
+    def type_field(*keys):
+        key(*keys[:-1])
+        speech.settle()
+        key(keys[-1])
+
+    checks.step("1990 typed into the start date's year", lambda: type_field("1", "9", "9", "0"), r"^1990$")
     checks.step("Home, 7 typed into the start date's day", lambda: key("Home", "7"), r"^7$")
-    checks.step("24 typed back into the day", lambda: key("2", "4"), r"^24$")
-    checks.step("1988 typed back into the year", lambda: key("End", "1", "9", "8", "8"), r"^1988$")
+    checks.step("24 typed back into the day", lambda: type_field("2", "4"), r"^24$")
+    checks.step("1988 typed back into the year", lambda: type_field("End", "1", "9", "8", "8"), r"^1988$")
     shown, problems = text_questions(session.program.pid, "Start date")
     checks.report.append(f"word and line questions at every offset of {shown!r}: {len(problems)} wrong or unanswered")
     checks.failures += [f"the start date over the accessibility bus: {problem}" for problem in problems[:10]]
