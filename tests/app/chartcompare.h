@@ -5,6 +5,7 @@
 
 #include "app/tform1.h"
 #include "base/canvas.h"
+#include "memoryregistry.h"
 #include "referencerows.h"
 #include "widgets/imageview.h"
 
@@ -12,6 +13,30 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+
+#include <memory>
+
+// The chart the window tests draw: none of its values is a designed one, so a chart drawn from
+// the designed settings instead fails.
+inline reference::Chart testChart()
+{
+    reference::Chart chart;
+    chart.startDay = 703412; // 19 February 1927
+    for (int c = 0; c < 3; ++c)
+        chart.omegas[c] = double(6.2832L / (23 + 5 * c));
+    return chart;
+}
+
+// The settings a window reads to draw `chart`'s frequencies and start day.
+inline std::unique_ptr<MemoryRegistry> settingsFor(const reference::Chart &chart)
+{
+    auto registry = std::make_unique<MemoryRegistry>();
+    registry->setDouble("tf", chart.omegas[0]);
+    registry->setDouble("te", chart.omegas[1]);
+    registry->setDouble("ti", chart.omegas[2]);
+    registry->setDouble("start", reference::dateTimeOf(chart.startDay, 0.4));
+    return registry;
+}
 
 // Each vertex of the summary, drawn last, shows the summary colour (a segment paints its start, not
 // its end, so the last vertex is left out); each vertex of a cycle shows its own colour or that of

@@ -27,17 +27,8 @@ private slots:
 
 void TestChartPixels::curvesLieOnTheReferenceRows()
 {
-    reference::Chart chart;
-    chart.startDay = 703412; // 19 February 1927
-    for (int c = 0; c < 3; ++c)
-        chart.omegas[c] = double(6.2832L / (23 + 5 * c));
-    auto registry = std::make_unique<MemoryRegistry>();
-    registry->setDouble("tf", chart.omegas[0]);
-    registry->setDouble("te", chart.omegas[1]);
-    registry->setDouble("ti", chart.omegas[2]);
-    registry->setDouble("start", reference::dateTimeOf(chart.startDay, 0.4));
-
-    TForm1 form(std::move(registry));
+    reference::Chart chart = testChart();
+    TForm1 form(settingsFor(chart));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.Image1->size(), QSize(745, 513));

@@ -43,15 +43,8 @@ void TestScreenChange::initTestCase()
     QCOMPARE(screens[0]->devicePixelRatio(), 1.0);
     QCOMPARE(screens[1]->devicePixelRatio(), 1.5);
 
-    m_chart.startDay = 703412; // 19 February 1927
-    for (int c = 0; c < 3; ++c)
-        m_chart.omegas[c] = double(6.2832L / (23 + 5 * c));
-    auto registry = std::make_unique<MemoryRegistry>();
-    registry->setDouble("tf", m_chart.omegas[0]);
-    registry->setDouble("te", m_chart.omegas[1]);
-    registry->setDouble("ti", m_chart.omegas[2]);
-    registry->setDouble("start", reference::dateTimeOf(m_chart.startDay, 0.4));
-    m_form = std::make_unique<TForm1>(std::move(registry));
+    m_chart = testChart();
+    m_form = std::make_unique<TForm1>(settingsFor(m_chart));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_chart.currentDay = 693594 + int(std::floor(m_form->DateTimePicker2->value()));

@@ -142,19 +142,12 @@ void TestWaylandScale::initTestCase()
     m_scale = qEnvironmentVariable("KELVARA_WAYLAND_SCALE", QStringLiteral("1")).toDouble();
     QVERIFY(m_pointer.start());
 
-    m_chart.startDay = 703412; // 19 February 1927
-    for (int c = 0; c < 3; ++c)
-        m_chart.omegas[c] = double(6.2832L / (23 + 5 * c));
+    m_chart = testChart();
 }
 
 std::unique_ptr<TForm1> TestWaylandScale::showWindow()
 {
-    auto registry = std::make_unique<MemoryRegistry>();
-    registry->setDouble("tf", m_chart.omegas[0]);
-    registry->setDouble("te", m_chart.omegas[1]);
-    registry->setDouble("ti", m_chart.omegas[2]);
-    registry->setDouble("start", reference::dateTimeOf(m_chart.startDay, 0.4));
-    auto form = std::make_unique<TForm1>(std::move(registry));
+    auto form = std::make_unique<TForm1>(settingsFor(m_chart));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         return nullptr;
