@@ -249,7 +249,7 @@ void TForm1::createSoundKeys()
     QShortcut *escape = key(QKeySequence(Qt::Key_Escape), &ChartSound::stop);
     escape->setEnabled(false);
     connect(m_sound, &ChartSound::playingChanged, escape, &QShortcut::setEnabled);
-    // Any change to what the chart shows ends the sound of the old one.
+    // A new drawing starts the spoken summary again at its first level.
     connect(this, &TForm1::redrawn, m_sound, &ChartSound::chartChanged);
 }
 
