@@ -27,7 +27,7 @@ env -i PATH="$PATH" HOME="$work/compositor" XDG_RUNTIME_DIR="$work/compositor" S
   "${run_as[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway=$!
 trap 'kill "$sway" 2>/dev/null; wait "$sway" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 200); do
+for _ in $(seq 1200); do # up to a minute, for a busy machine
   display=$(cd "$work/compositor" && ls wayland-[0-9] 2>/dev/null | head -n 1)
   [[ -n "$display" && -S "$socket" ]] && SWAYSOCK=$socket swaymsg -t get_outputs >/dev/null 2>&1 && break
   display=

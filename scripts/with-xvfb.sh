@@ -9,7 +9,7 @@ Xvfb -displayfd 3 -screen 0 "${KELVARA_XVFB_SIZE:-1280x1024}x24" -dpi 96 -nolist
   >/dev/null 2>"$work/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 200); do
+for _ in $(seq 1200); do # up to a minute, for a busy machine
   [[ -s "$work/display" ]] && break
   kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.05

@@ -38,7 +38,8 @@ from atspibus import SKIP, xdotool  # noqa: E402
 
 TITLE = None  # read from the build folder
 CHART = None  # the chart's left, top, width, height in the window, read from the build folder
-WAIT = 15  # seconds: the bound on each wait for speech
+WAIT = atspibus.WAIT  # seconds: the bound on each wait for speech
+MAX_FAILED_STEPS = 4
 
 # The periods the fields start with; a cycle's frequency is 6.2832 / period radians per day.
 PERIODS = {"physical": 23.6884, "emotional": 28.4261, "intellectual": 33.1638}
@@ -296,7 +297,8 @@ class Session:
             refuse_beside(other_orcas())
         self.orca = self.spawn((isolation or []) + ["orca", "-u", self.orca_settings, "--debug-file", self.speech.path])
         try:
-            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said), 60)
+            self.speech.wait("Orca starting", mark, lambda said: any("Screen reader on" in s for s in said),
+                             atspibus.START)
         except Failed:
             if self.orca.poll() is not None:
                 if not isolation and other_orcas():
@@ -315,7 +317,8 @@ class Session:
         mark = self.speech.mark()
         config = os.path.join(work, "program-config")
         self.program = self.spawn([program], env=dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"))
-        self.opening = self.speech.wait_for("the window's title when the program starts", mark, re.escape(TITLE))
+        self.opening = self.speech.wait_for("the window's title when the program starts", mark, re.escape(TITLE),
+                                            timeout=atspibus.START)
         self.speech.settle()
 
     def spawn(self, command, env=None):
@@ -407,6 +410,9 @@ class Checks:
             said = self.speech.wait_for(what, mark, *patterns, timeout=timeout)
         except Failed as failure:
             self.failures.append(str(failure))
+            # Each step after would wait out its bound as well, past the test's own time limit.
+            if len(self.failures) >= MAX_FAILED_STEPS:
+                raise Failed(f"{len(self.failures)} steps failed, the rest not tried: " + "; ".join(self.failures))
             said = self.speech.since(mark)
         self.speech.settle()
         said = self.speech.since(mark)
@@ -573,7 +579,7 @@ def run(checks, session):
     checks.step("Ctrl+Shift+P plays the chart", lambda: key("ctrl+shift+p"), r"^Physical\.?$")
     if session.sound:
         # The physical curve's tones take 5 seconds, and the emotional one is named after them.
-        checks.step("the play goes on to the next curve", lambda: None, r"^Emotional\.?$", timeout=30)
+        checks.step("the play goes on to the next curve", lambda: None, r"^Emotional\.?$", timeout=2 * WAIT)
         mark = speech.mark()
         key("ctrl+shift+p")
         time.sleep(8)
@@ -582,7 +588,7 @@ def run(checks, session):
         checks.report.append(f"Ctrl+Shift+P while it plays, and 8 s: {speech.since(mark)}")
     else:
         checks.step("the play without a sound device", lambda: None,
-                    r"^No sound device: the chart cannot be played\.?$", timeout=30)
+                    r"^No sound device: the chart cannot be played\.?$", timeout=2 * WAIT)
     checks.step("Ctrl+Shift+C chooses a cycle alone", lambda: key("ctrl+shift+c"), r"^Play physical alone\.?$")
 
     # The mouse over the chart, with Orca's mouse review: the reading for the day under it. The
@@ -621,7 +627,7 @@ def run(checks, session):
     # The role's name is Orca's: Orca 43 speaks the one Qt gives ("push button"), Orca 48 the one of
     # AT-SPI's own table ("button").
     checks.step("Esc again closes the dialog (the program still answers)", lambda: key("Escape"),
-                r"Change period values (?:push )?button", timeout=30)
+                r"Change period values (?:push )?button", timeout=2 * WAIT)
     checks.true("the program is still running", session.alive())
 
 

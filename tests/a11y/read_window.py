@@ -81,7 +81,7 @@ class Program:
         if scale != 1:
             env["QT_SCALE_FACTOR"] = str(scale)
         self.process = subprocess.Popen([path], env=env)
-        self.app = wait_for("the program on the accessibility bus", self.find_app)
+        self.app = wait_for("the program on the accessibility bus", self.find_app, timeout=atspibus.START)
 
     def find_app(self):
         if self.process.poll() is not None:

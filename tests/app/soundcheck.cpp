@@ -1,5 +1,6 @@
 // Checks a recording of the chart's sound against the chart worked out again from referencerows.h:
-//     soundcheck CHART RECORDING [ALLOWED]
+//     soundcheck CHART RECORDING REFERENCE [ALLOWED]
+//     soundcheck --play-reference SINK
 // CHART is what the window test wrote (dates, day width, scroll position, origin, frequencies);
 // RECORDING is 16-bit little-endian stereo at 44100 Hz, as recorded from the sound server's monitor.
 // The four curves must come in order, one tone per shown day; each tone's pitch within MaxCents of
@@ -8,6 +9,15 @@
 // sound's design (tone length, the tick's pitch and place) is stated here again, not taken from the
 // program. Prints one line per tone and a summary; exits 1 on more mismatched tones than ALLOWED
 // (default 0), 2 on bad input.
+//
+// A busy machine stalls every process now and then, the sound server's included, and a stream that
+// is not refilled in time comes back with silence in it. So a reference tone plays beside the chart,
+// through a sink of its own, and is recorded at the same time (REFERENCE, 16-bit mono): a silence in
+// the chart's sound that the reference shows too, at about the same time, is the machine's, and the
+// tones it falls in are not judged; one the reference does not show is the program's, and fails.
+// --play-reference plays that tone to SINK until it is ended, as the program plays: PulseAudio's
+// simple API, written 20 ms at a time into a 160 ms target buffer (pacat, a client made otherwise,
+// rode out stalls that emptied the program's stream).
 
 #include "referencerows.h"
 
@@ -17,10 +27,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <pulse/simple.h>
 
 namespace {
 
@@ -30,6 +43,22 @@ constexpr double MaxCents = 3;
 constexpr double MaxPanError = 0.03;
 constexpr double CurveSeconds = 5; // the default speed
 constexpr double TickHz = 3000;
+// The reference: 1000 Hz at 44100 Hz is 1000 whole periods a second, so one second repeats seamlessly.
+constexpr double ReferenceHz = 1000;
+constexpr double ReferenceLevel = 0.25;
+// The two recordings start a few milliseconds apart, and each stream refills at its own pace after
+// a stall: a silence counts as the machine's when the reference stalled within this much of it.
+constexpr double StallSlack = 0.3;
+// Silence inserted by a stall comes in the server's blocks (20 ms and more); the fades between two
+// tones are quiet for well under a millisecond.
+constexpr double MinGap = 0.003;
+constexpr double Quiet = 0.002;
+
+struct Span
+{
+    std::size_t from, to; // samples, [from, to)
+    std::size_t length() const { return to - from; }
+};
 
 struct Signal
 {
@@ -98,6 +127,85 @@ double tickLevel(const std::vector<double> &x, std::size_t from, std::size_t to)
     return 2 * std::abs(sum) / weights;
 }
 
+std::vector<char> readFile(const char *path)
+{
+    std::ifstream raw(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>()};
+}
+
+double sampleAt(const std::vector<char> &bytes, std::size_t at)
+{
+    return double(std::int16_t(std::uint16_t(std::uint8_t(bytes[at])) | std::uint16_t(bytes[at + 1]) << 8)) / 32768;
+}
+
+// The runs of at least MinGap where loud(n) is false, within [from, to).
+std::vector<Span> silences(std::size_t from, std::size_t to, const std::function<bool(std::size_t)> &loud)
+{
+    std::vector<Span> found;
+    const auto shortest = std::size_t(MinGap * Rate);
+    std::size_t quietFrom = from;
+    for (std::size_t n = from; n <= to; ++n) {
+        if (n < to && !loud(n))
+            continue;
+        if (n - quietFrom >= shortest)
+            found.push_back({quietFrom, n});
+        quietFrom = n + 1;
+    }
+    return found;
+}
+
+// Where the reference stream was interrupted, from its first sound on: silences, and breaks of the
+// sine's recurrence x[n+1] + x[n-1] = 2 cos(w) x[n] (a jump of its phase).
+std::vector<Span> referenceStalls(const std::vector<double> &x)
+{
+    std::size_t first = 0;
+    while (first < x.size() && std::fabs(x[first]) < ReferenceLevel / 2)
+        ++first;
+    std::vector<Span> stalls = silences(first, x.size(), [&](std::size_t n) { return std::fabs(x[n]) >= Quiet; });
+    const double c = 2 * std::cos(2 * Pi * ReferenceHz / Rate);
+    for (std::size_t n = first + 1; n + 1 < x.size(); ++n)
+        if (std::fabs(x[n + 1] + x[n - 1] - c * x[n]) > 0.01)
+            stalls.push_back({n - 1, n + 2});
+    std::sort(stalls.begin(), stalls.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    return stalls;
+}
+
+bool overlapsAny(const Span &span, const std::vector<Span> &spans, std::size_t slack)
+{
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const Span &s) { return s.from <= span.to + slack && span.from <= s.to + slack; });
+}
+
+int playReference(const char *sink)
+{
+    constexpr std::uint32_t Milliseconds = 20, BytesPerMs = std::uint32_t(Rate) * 2 / 1000;
+    const pa_sample_spec format{PA_SAMPLE_S16LE, std::uint32_t(Rate), 1};
+    pa_buffer_attr buffer{};
+    buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
+    buffer.tlength = BytesPerMs * 8 * Milliseconds;
+    int error = 0;
+    pa_simple *stream = pa_simple_new(nullptr, "Kelvara test", PA_STREAM_PLAYBACK, sink, "Reference", &format, nullptr,
+                                      &buffer, &error);
+    if (!stream) {
+        std::cerr << "soundcheck: cannot play to " << sink << ": " << error << "\n";
+        return 1;
+    }
+    std::vector<std::int16_t> second(static_cast<std::size_t>(Rate));
+    for (std::size_t n = 0; n < second.size(); ++n) {
+        const double value = ReferenceLevel * std::sin(2 * Pi * ReferenceHz * double(n) / Rate);
+        second[n] = std::int16_t(std::lround(value * 32767));
+    }
+    std::vector<std::int16_t> piece(BytesPerMs * Milliseconds / 2);
+    for (std::size_t at = 0;; at = (at + piece.size()) % second.size()) {
+        for (std::size_t n = 0; n < piece.size(); ++n)
+            piece[n] = second[(at + n) % second.size()];
+        if (pa_simple_write(stream, piece.data(), piece.size() * 2, &error) < 0)
+            break;
+    }
+    pa_simple_free(stream);
+    return 0;
+}
+
 bool readChart(const char *path, reference::Chart &chart)
 {
     std::ifstream in(path);
@@ -127,31 +235,40 @@ bool readChart(const char *path, reference::Chart &chart)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::cerr << "usage: soundcheck CHART RECORDING [ALLOWED]\n";
+    if (argc == 3 && std::string(argv[1]) == "--play-reference")
+        return playReference(argv[2]);
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: soundcheck CHART RECORDING REFERENCE [ALLOWED] | soundcheck --play-reference SINK\n";
         return 2;
     }
-    const int allowed = argc == 4 ? std::atoi(argv[3]) : 0;
+    const int allowed = argc == 5 ? std::atoi(argv[4]) : 0;
     reference::Chart chart;
     if (!readChart(argv[1], chart)) {
         std::cerr << "soundcheck: cannot read the chart from " << argv[1] << "\n";
         return 2;
     }
-    std::ifstream raw(argv[2], std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = readFile(argv[2]);
     Signal sound;
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        const auto sample = [&](std::size_t at) {
-            return double(std::int16_t(std::uint16_t(std::uint8_t(bytes[at])) | std::uint16_t(bytes[at + 1]) << 8))
-                   / 32768;
-        };
-        sound.left.push_back(sample(i));
-        sound.right.push_back(sample(i + 2));
+        sound.left.push_back(sampleAt(bytes, i));
+        sound.right.push_back(sampleAt(bytes, i + 2));
     }
     std::vector<double> mono(sound.left.size());
     for (std::size_t n = 0; n < mono.size(); ++n)
         mono[n] = sound.left[n] + sound.right[n];
-    std::printf("recording: %.2f s\n", double(mono.size()) / Rate);
+    const std::vector<char> referenceBytes = readFile(argv[3]);
+    std::vector<double> referenceSound;
+    for (std::size_t i = 0; i + 1 < referenceBytes.size(); i += 2)
+        referenceSound.push_back(sampleAt(referenceBytes, i));
+    const std::vector<Span> stalls = referenceStalls(referenceSound);
+    const auto slack = std::size_t(StallSlack * Rate);
+    std::printf("recording: %.2f s; reference: %.2f s, stalled %zu times", double(mono.size()) / Rate,
+                double(referenceSound.size()) / Rate, stalls.size());
+    for (const Span &stall : stalls)
+        std::printf("%s %.3f s (%.1f ms)", &stall == stalls.data() ? ":" : ",", double(stall.from) / Rate,
+                    double(stall.length()) * 1000 / Rate);
+    std::printf("\n");
+    const auto loud = [&](std::size_t n) { return std::fabs(sound.left[n]) + std::fabs(sound.right[n]) >= Quiet; };
 
     // The curves: runs of sound apart by at least half a second of silence.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
@@ -159,7 +276,7 @@ int main(int argc, char **argv)
     std::size_t lastLoud = 0;
     bool inRun = false;
     for (std::size_t n = 0; n < mono.size(); ++n) {
-        if (std::fabs(sound.left[n]) + std::fabs(sound.right[n]) < 0.002)
+        if (!loud(n))
             continue;
         if (!inRun || n - lastLoud > gap) {
             if (inRun)
@@ -171,6 +288,16 @@ int main(int argc, char **argv)
     }
     if (inRun)
         runs.back().second = lastLoud + 1;
+    // A stall of half a second or more splits a curve; the pause between two curves is longer.
+    for (std::size_t i = 1; i < runs.size();) {
+        const Span between{runs[i - 1].second, runs[i].first};
+        if (double(between.length()) / Rate < 0.9 && overlapsAny(between, stalls, slack)) {
+            runs[i - 1].second = runs[i].second;
+            runs.erase(runs.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
 
     const int half = chart.days();
     const int count = 2 * half + 1;
@@ -181,13 +308,25 @@ int main(int argc, char **argv)
         return 1;
     }
     const char *names[] = {"physical", "emotional", "intellectual", "sum"};
-    int failures = 0, tones = 0, noisy = 0, ticks = 0;
+    int failures = 0, tones = 0, noisy = 0, ticks = 0, unjudged = 0;
     double worstCents = 0, worstPan = 0;
+    const auto toneSamples = std::size_t(std::llround(length * Rate));
     for (int curve = 0; curve < 4; ++curve) {
         const auto [first, end] = runs[std::size_t(curve)];
-        const double seconds = double(end - first) / Rate;
+        // Silences inside the curve: a stall's, or a dropout of the program's own.
+        const std::vector<Span> gaps = silences(first, end, loud);
+        std::size_t inserted = 0;
+        for (const Span &gap : gaps) {
+            const bool machine = overlapsAny(gap, stalls, slack);
+            std::printf("%s: %.1f ms of silence at %.3f s, %s\n", names[curve], double(gap.length()) * 1000 / Rate,
+                        double(gap.from) / Rate,
+                        machine ? "as in the reference (a stall of the machine)" : "NOT in the reference");
+            inserted += gap.length();
+        }
+        const double seconds = double(end - first - inserted) / Rate;
         if (std::fabs(seconds - count * length) > 0.02) {
-            std::printf("FAIL: %s lasts %.3f s, not %.3f s\n", names[curve], seconds, count * length);
+            std::printf("FAIL: %s lasts %.3f s without its silences, not %.3f s\n", names[curve], seconds,
+                        count * length);
             ++failures;
             continue;
         }
@@ -207,7 +346,12 @@ int main(int argc, char **argv)
             // the sound should the service have moved it by a few samples.
             std::size_t start = first;
             if (k > -half) {
-                const auto expectedStart = previous + std::size_t(std::llround(length * Rate));
+                // A silence in the last tone put off the rest of it.
+                std::size_t delay = 0;
+                for (const Span &gap : gaps)
+                    if (gap.to > previous && gap.from < previous + toneSamples + delay)
+                        delay += gap.to - std::max(gap.from, previous);
+                const auto expectedStart = previous + toneSamples + delay;
                 const auto reach = std::size_t(0.004 * Rate), window = std::size_t(0.0015 * Rate);
                 double quietest = 1e300;
                 for (std::size_t at = expectedStart - reach; at <= expectedStart + reach; ++at) {
@@ -221,6 +365,20 @@ int main(int argc, char **argv)
                 }
             }
             previous = start;
+            std::size_t toneEnd = start + toneSamples;
+            bool stalled = false, dropout = false;
+            for (const Span &gap : gaps)
+                if (gap.to > start && gap.from < toneEnd) {
+                    toneEnd += gap.to - std::max(gap.from, start);
+                    (overlapsAny(gap, stalls, slack) ? stalled : dropout) = true;
+                }
+            if (stalled && !dropout) {
+                std::printf("%-12s day %4lld: not judged, the machine stalled in it\n", names[curve],
+                            static_cast<long long>(chart.scrollPosition + k));
+                ++tones;
+                ++unjudged;
+                continue;
+            }
             const auto from = start + std::size_t(0.018 * Rate);
             const auto to = start + std::size_t((length - 0.008) * Rate);
             const double f = frequencyOf(mono, from, to);
@@ -235,6 +393,8 @@ int main(int argc, char **argv)
             const bool tickAt8 = tickLevel(mono, start + std::size_t(0.0075 * Rate), start + std::size_t(0.0115 * Rate))
                                  > 0.08;
             std::string problems;
+            if (dropout)
+                problems += " dropout";
             if (std::fabs(cents) > MaxCents)
                 problems += " pitch";
             if (std::fabs(pan - expectedPan) > MaxPanError)
@@ -257,7 +417,12 @@ int main(int argc, char **argv)
         }
     }
     std::printf("%d tones, %d with static, %d ticks; largest pitch error %.2f cents, largest pan error %.4f; "
-                "%d mismatches\n",
-                tones, noisy, ticks, worstCents, worstPan, failures);
+                "%d mismatches; %d not judged for a stall of the machine\n",
+                tones, noisy, ticks, worstCents, worstPan, failures, unjudged);
+    // A play the machine stalled through most of tells nothing about the program.
+    if (2 * unjudged > tones) {
+        std::printf("FAIL: the machine stalled in more than half the tones\n");
+        return 1;
+    }
     return failures <= allowed && tones == 4 * count ? 0 : 1;
 }

@@ -12,7 +12,10 @@ import sys
 import time
 
 SKIP = 77
-WAIT = 20  # seconds: the bound on every wait; polling ends as soon as the state is reached
+# Seconds: the bounds on the waits, sized for a sanitizer build on two cores that other work keeps
+# busy; polling ends as soon as the state is reached, so they cost nothing where it comes at once.
+WAIT = 45  # a state the program reaches after a key or a question
+START = 180  # the program on the bus, or saying its first words, after it is started
 
 
 def address(timeout=20):
