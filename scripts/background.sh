@@ -6,7 +6,9 @@
 # the log is named; when COMMAND fails, the log is named at once. With --root, COMMAND calls sudo:
 # sudo asks for a password here, in the foreground, before the work starts, and the background only
 # uses sudo without a password (kept valid while it runs); without a terminal to ask on, it says
-# that it needs root or sudo without a password, and stops.
+# that it needs root or sudo without a password, and stops. All of COMMAND runs at the lowest CPU
+# priority and idle I/O priority, so the make's own steps keep the cores. One such work at a time per
+# FILE: while another make's runs, this one says so and fails, leaving that one's log alone.
 set -euo pipefail
 
 owner= log= root= what=
@@ -39,8 +41,17 @@ if [[ -n $root && $(id -u) -ne 0 ]]; then
 fi
 
 mkdir -p "$(dirname "$log")"
+# The lock is held by the work and its watcher, so until both have ended; one stopped by its make
+# ends within seconds.
+exec 9>"$log.lock"
+if ! flock -w 15 9; then
+  say "another make in this folder is running $what (its log: $log); wait for it to end, or end it"
+  exit 1
+fi
 status=$log.status
 rm -f "$status"
+priority=(nice -n 19)
+command -v ionice >/dev/null && priority+=(ionice -c3 -t)
 # A process group of its own, in the same session: stopping it reaches all of COMMAND, and sudo's
 # remembered password, which is held per terminal, stays valid.
 set -m
@@ -51,7 +62,7 @@ set -m
     keeper=$!
   fi
   rc=0
-  "$@" || rc=$?
+  "${priority[@]}" "$@" || rc=$?
   [[ -z $keeper ]] || kill "$keeper" 2>/dev/null || true
   echo "$rc" >"$status"
 ) </dev/null >"$log" 2>&1 &
@@ -67,8 +78,11 @@ running() {
   [[ ${stat%% *} != [ZX] ]]
 }
 
-# The watcher: reports a failure at once, and stops the work when its make has ended first.
+# The watcher: reports a failure at once, and stops the work when its make has ended first. It stays
+# in the make's process group, whose signals from the terminal (Ctrl+C, a closed terminal or lost
+# ssh session) and whose kill it outlives, to end the work, which has a group of its own.
 (
+  trap '' HUP INT TERM QUIT
   while running && [[ ! -f $status ]]; do sleep 1; done
   if [[ -f $status ]]; then
     rc=$(cat "$status")

@@ -33,6 +33,9 @@ settings=()
 for name in CI JOBS TEST_JOBS FUZZ_SECONDS CTEST_PARALLEL_LEVEL CTEST_OUTPUT_ON_FAILURE $(compgen -e KELVARA_); do
   if [[ -n ${!name+set} ]]; then settings+=("$name=${!name}"); fi
 done
+# The proxies too, for debootstrap, the system's apt and Qt's source download.
+. "$project/scripts/proxy.sh"
+settings+=("${proxy_env[@]}")
 
 # Runs a command as root inside the system, in a mount and process namespace of its own: its mounts
 # vanish with it, and so does every process it leaves running. unshare ignores SIGTERM, and sudo
@@ -75,7 +78,7 @@ if [[ ! -f $system/etc/kelvara-system ]]; then
   [[ -n $mirror ]] || { say "apt reads no Debian archive for $VERSION_CODENAME here"; exit 1; }
   say "making a Debian 13 system in $system (once per machine; docs/building.md says how long)"
   "${sudo[@]}" rm -rf "$system.new"
-  "${sudo[@]}" debootstrap --variant=minbase trixie "$system.new" "$mirror" >"$cache/debian-13.log" 2>&1 ||
+  "${sudo[@]}" env "${proxy_env[@]}" debootstrap --variant=minbase trixie "$system.new" "$mirror" >"$cache/debian-13.log" 2>&1 ||
     { tail -20 "$cache/debian-13.log" >&2; say "debootstrap failed; its log is $cache/debian-13.log"; exit 1; }
   "$project/scripts/apt-sources.py" deb "$VERSION_CODENAME" trixie |
     "${sudo[@]}" tee "$system.new/etc/apt/sources.list.d/debian.sources" >/dev/null
@@ -102,6 +105,16 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "$(id -un):x:$(id -u):$(id -g)::$home:/bin/bash" | "${sudo[@]}" tee -a "$system/etc/passwd" >/dev/null
   grep -q "^[^:]*:[^:]*:$(id -g):" "$system/etc/group" ||
     echo "$(id -gn):x:$(id -g):" | "${sudo[@]}" tee -a "$system/etc/group" >/dev/null
+fi
+
+# apt's own proxy setting reaches the system's apt as it is, per-host exceptions included.
+proxy_conf=$system/etc/apt/apt.conf.d/80kelvara-proxy
+apt_proxies=$(apt-config dump 2>/dev/null | grep -E '^Acquire::[^:]+::Proxy' || true)
+if [[ -n $apt_proxies ]]; then
+  [[ $(cat "$proxy_conf" 2>/dev/null) == "$apt_proxies" ]] ||
+    echo "$apt_proxies" | "${sudo[@]}" tee "$proxy_conf" >/dev/null
+elif [[ -e $proxy_conf ]]; then
+  "${sudo[@]}" rm -f "$proxy_conf"
 fi
 
 if [[ $(cat "$system/kelvara-packages" 2>/dev/null) != "$stamp_text" ]]; then

@@ -40,6 +40,7 @@ TITLE = None  # read from the build folder
 CHART = None  # the chart's left, top, width, height in the window, read from the build folder
 WAIT = atspibus.WAIT  # seconds: the bound on each wait for speech
 MAX_FAILED_STEPS = 4
+SOUND_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "soundserver.sh")
 
 # The periods the fields start with; a cycle's frequency is 6.2832 / period radians per day.
 PERIODS = {"physical": 23.6884, "emotional": 28.4261, "intellectual": 33.1638}
@@ -308,12 +309,13 @@ class Session:
         self.speech.settle()
         if isolation and not self.sentinel.is_alive():
             raise Failed("Orca's start ended another process named orca of this user")
-        # A sound server of the session's own with a null sink, where PulseAudio is installed, so the
-        # chart's play has a device; without one the program says it has none.
-        self.sound = bool(shutil.which("pulseaudio")) and subprocess.run(
-            ["pulseaudio", "-n", "--daemonize=yes", "--exit-idle-time=-1", "--disable-shm=yes",
-             "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=orca_test"],
-            stdout=self.log, stderr=self.log, timeout=WAIT).returncode == 0
+        # A sound server of the session's own with a null sink, where one is installed (PulseAudio,
+        # or PipeWire), so the chart's play has a device; without one the program says it has none.
+        self.sound_dir = os.path.join(work, "sound")
+        self.sound = subprocess.run([SOUND_SERVER, "start", self.sound_dir, "sink_name=orca_test"],
+                                    stdout=self.log, stderr=self.log, timeout=WAIT).returncode == 0
+        if self.sound:
+            os.environ["PULSE_SERVER"] = "unix:" + os.path.join(self.sound_dir, "pulse", "native")
         mark = self.speech.mark()
         config = os.path.join(work, "program-config")
         self.program = self.spawn([program], env=dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"))
@@ -349,7 +351,7 @@ class Session:
 
     def end(self):
         if getattr(self, "sound", False):
-            subprocess.run(["pulseaudio", "--kill"], timeout=WAIT)
+            subprocess.run([SOUND_SERVER, "stop", self.sound_dir], timeout=WAIT)
         # Each process was started by this session, most in a process group of its own.
         for process in reversed(self.processes):
             if process.poll() is None:

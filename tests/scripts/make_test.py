@@ -5,6 +5,7 @@ ends with its make and a failure names its log, make run builds only the program
 reach the make in the Debian 13 system, whose environment starts empty as sudo leaves it."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -24,12 +25,13 @@ echo "end $name $*" >>"$LOG"
 """
 TOOLS = {
     'bin/cmake': 'case $1 in -S) [ "$3" = -B ] && mkdir -p "$4" && touch "$4/build.ninja" ;; esac',
-    'bin/ctest': '',
+    'bin/ctest': 'sleep "${CTEST_SECONDS:-0}"',
     'scripts/bootstrap.sh': '',
     'scripts/run.sh': '',
     'scripts/build-windows.sh': 'mkdir -p "$1"',
     # The real one enters the system through sudo, with an environment of its own.
-    'scripts/debian13.sh': 'if [ "$1" = --prepare ]; then sleep 0.5; echo "end $name $*" >>"$LOG"; exit 0; fi\n'
+    'scripts/debian13.sh': 'if [ "$1" = --prepare ]; then echo "$(cut -d" " -f19 /proc/$$/stat) $(ionice -p $$)" >"$PRIORITY"\n'
+                           'sleep 0.5; echo "end $name $*" >>"$LOG"; exit 0; fi\n'
                            'echo "end $name $*" >>"$LOG"\n'
                            'exec env -i PATH="$PATH" HOME="$HOME" LOG="$LOG" FAIL="$FAIL" SYSTEM="$SYSTEM" QT_PID="$QT_PID" QT_SECONDS="$QT_SECONDS" QT_FAILS="$QT_FAILS" "$@"',
     'scripts/build-qt-windows.sh': 'echo $$ >"$QT_PID"; sleep "$QT_SECONDS"; [ -z "$QT_FAILS" ] || exit 1',
@@ -58,22 +60,50 @@ class Makefile(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir)
 
-    def make(self, *args, system='debian12', fail='', qt_seconds='0.5', qt_fails=''):
-        for build in ('build', 'build-asan', 'build-debian13'):
-            shutil.rmtree(os.path.join(self.dir, build), ignore_errors=True)
+    def env(self, system='debian12', fail='', qt_seconds='0.5', qt_fails='', ctest_seconds='0', fresh=True):
         log = os.path.join(self.dir, 'log')
-        if os.path.exists(log):
-            os.remove(log)
+        if fresh:
+            for build in ('build', 'build-asan', 'build-debian13'):
+                shutil.rmtree(os.path.join(self.dir, build), ignore_errors=True)
+            for old in (log, os.path.join(self.dir, 'qt.pid')):
+                if os.path.exists(old):
+                    os.remove(old)
         # Nothing from the make that runs this test (its BUILD, JOBS, MAKEFLAGS) reaches this one.
         env = {k: os.environ[k] for k in ('HOME', 'LANG', 'TMPDIR') if k in os.environ}
         env.update(PATH=os.path.join(self.dir, 'bin') + ':' + os.environ['PATH'], LOG=log, FAIL=fail, SYSTEM=system,
-                   QT_PID=os.path.join(self.dir, 'qt.pid'), QT_SECONDS=qt_seconds, QT_FAILS=qt_fails)
+                   QT_PID=os.path.join(self.dir, 'qt.pid'), QT_SECONDS=qt_seconds, QT_FAILS=qt_fails,
+                   PRIORITY=os.path.join(self.dir, 'priority'), CTEST_SECONDS=ctest_seconds)
+        return env
+
+    def make(self, *args, **settings):
+        env = self.env(**settings)
         # The pipes close once make and all it left behind have ended.
         result = subprocess.run(['make', '--no-print-directory'] + list(args), cwd=self.dir, env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-        with open(log) as f:
+        with open(env['LOG']) as f:
             result.log = f.read().splitlines()
         return result
+
+    def start_make(self, *args, **settings):
+        """make in a process group of its own, as a shell starts it on a terminal; its Qt build has begun
+        when this returns."""
+        make = subprocess.Popen(['make', '--no-print-directory'] + list(args), cwd=self.dir, env=self.env(**settings),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        self.addCleanup(make.wait, 60)
+        qt = os.path.join(self.dir, 'qt.pid')
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(qt) and os.path.getsize(qt)) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        with open(qt) as f:
+            return make, int(f.read())
+
+    @staticmethod
+    def ends(pid, seconds=20):
+        deadline = time.monotonic() + seconds
+        while os.path.exists('/proc/%d' % pid) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        return not os.path.exists('/proc/%d' % pid)
 
     @staticmethod
     def foreground(log):
@@ -130,6 +160,40 @@ class Makefile(unittest.TestCase):
             qt = int(f.read())
         self.assertFalse(os.path.exists('/proc/%d' % qt), 'the background work outlived its make')
         self.assertIn('its log: build/background.log', result.stderr)
+
+    def test_background_work_ends_when_its_terminal_does(self):
+        # What the terminal sends make's process group on Ctrl+C, on closing, and what a kill of the
+        # group sends.
+        for sig in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal=sig.name):
+                make, qt = self.start_make('test', qt_seconds='60', ctest_seconds='60')
+                os.killpg(make.pid, sig)
+                make.wait(30)
+                self.assertTrue(self.ends(qt), 'the background work outlived its make')
+
+    def test_background_work_is_of_the_lowest_priority(self):
+        result = self.make('test')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.dir, 'priority')) as f:
+            nice, io = f.read().split(' ', 1)
+        self.assertEqual(nice, '19')
+        self.assertEqual(io.strip(), 'idle')
+
+    def test_a_second_make_in_the_checkout_leaves_the_first_alone(self):
+        first, qt = self.start_make('test', qt_seconds='60', ctest_seconds='60')
+        with open(os.path.join(self.dir, 'build', 'background.log.pid')) as f:
+            work = f.read()
+        env = self.env(fresh=False)
+        second = subprocess.run(['make', '--no-print-directory', 'debian13-and-qt-windows-in-background'], cwd=self.dir,
+                                env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(second.returncode, 0)
+        self.assertIn('another make in this folder is running', second.stderr)
+        with open(os.path.join(self.dir, 'build', 'background.log.pid')) as f:
+            self.assertEqual(f.read(), work)
+        self.assertTrue(os.path.exists('/proc/%d' % qt))
+        os.killpg(first.pid, signal.SIGTERM)
+        first.wait(30)
+        self.assertTrue(self.ends(qt))
 
     def test_background_failure_names_its_log(self):
         result = self.make('test', system='debian', qt_fails='1', qt_seconds='0')
