@@ -1,11 +1,12 @@
 #!/bin/sh
 # run_sound_e2e.sh SOUNDCHECK COMMAND...
-# Plays the chart through a real sound server and checks what came out: a private PulseAudio with
-# a null sink, recorded from its monitor with pacat while COMMAND (the window test's sound-server
-# case) plays; then SOUNDCHECK compares the recording with the chart the command wrote. Beside it a
-# reference tone plays through a second null sink with the program's buffering, recorded at the same
-# time, so that the check can tell a stall of the whole machine from a fault of the program. Exits 77
-# where PulseAudio is not installed. KELVARA_SOUND_DRIVE names the drive a Windows program under Wine
+# Plays the chart through a real sound server and checks what came out: a private sound server with
+# a null sink (tests/support/soundserver.sh: PulseAudio, or PipeWire where that is what the machine
+# has), recorded from its monitor with pacat while COMMAND (the window test's sound-server case)
+# plays; then SOUNDCHECK compares the recording with the chart the command wrote. Beside it a
+# reference tone plays through a second null sink as the program plays, recorded at the same time,
+# so that the check can tell a stall of the whole machine from a fault of the program. Exits 77
+# where no sound server is installed. KELVARA_SOUND_DRIVE names the drive a Windows program under Wine
 # reaches this system's files by (Z:); KELVARA_SOUND_ALLOWED how many tones may come back wrong.
 # KELVARA_SOUND_STALLS tries the check itself on a native COMMAND: "machine" stops the program and the
 # reference together for 0.3 s every 1.5 s of the play, which the check must let pass; "program"
@@ -13,44 +14,38 @@
 set -eu
 check=$1
 shift
-command -v pulseaudio >/dev/null && command -v pacat >/dev/null || { echo "SKIP: pulseaudio and pacat are needed" >&2; exit 77; }
+here=$(dirname "$0")
 dir=$(mktemp -d)
 export XDG_RUNTIME_DIR=$dir HOME=$dir
-export PULSE_SERVER=unix:$dir/pulse/native
 unset DISPLAY
 players= recorders=
 cleanup() {
     # shellcheck disable=SC2086
     [ -z "$recorders$players" ] || kill $recorders $players 2>/dev/null || true
-    pulseaudio --kill 2>/dev/null || true
-    # The server ends on its own time, removing its files from the folder.
-    i=0
-    while pulseaudio --check 2>/dev/null && [ $i -lt 100 ]; do
-        i=$((i + 1))
-        sleep 0.1
-    done
-    rm -rf "$dir" 2>/dev/null || true
+    "$here/../support/soundserver.sh" stop "$dir/server" || true
+    rm -rf "$dir"
 }
 trap cleanup EXIT
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disable-shm=yes \
-    --load=module-native-protocol-unix --load="module-null-sink sink_name=kelvara_test" \
-    --load="module-null-sink sink_name=kelvara_reference channels=1" 2>"$dir/pulseaudio.log" || {
-    cat "$dir/pulseaudio.log" >&2
-    exit 1
-}
-# Waits until "$@" succeeds, polling, for at most $1 tenths of a second; says what it waited on.
+status=0
+"$here/../support/soundserver.sh" start "$dir/server" sink_name=kelvara_test rate=44100 || status=$?
+[ $status -eq 0 ] || exit $status
+export PULSE_SERVER=unix:$dir/server/pulse/native
+# Waits until "$@" succeeds, polling, for at most $2 tenths of a second; says what it waited on.
 wait_until() {
     what=$1 tenths=$2
     shift 2
     i=0
     until "$@"; do
         i=$((i + 1))
-        [ $i -lt "$tenths" ] || { echo "timed out waiting for $what" >&2; cat "$dir/pulseaudio.log" >&2; exit 1; }
+        [ $i -lt "$tenths" ] || { echo "timed out waiting for $what" >&2; exit 1; }
         sleep 0.1
     done
 }
+pactl load-module module-null-sink sink_name=kelvara_reference channels=1 rate=44100 >/dev/null
+# The program plays to the default sink.
+pactl set-default-sink kelvara_test
+wait_until "kelvara_test to be the default sink" 600 sh -c 'pactl info | grep -qx "Default Sink: kelvara_test"'
 size() { wc -c <"$1"; }
-wait_until "the sound server to start" 600 pactl info >/dev/null 2>&1
 # Silence played all along keeps the sink running: an idle null sink's monitor records nothing, and
 # then loses the start of the first sound. The reference sink gets the same, and the reference plays
 # as the program plays, so that a stall that empties the one empties the other.

@@ -14,7 +14,8 @@
 // is not refilled in time comes back with silence in it. So a reference tone plays beside the chart,
 // through a sink of its own, and is recorded at the same time (REFERENCE, 16-bit mono): a silence in
 // the chart's sound that the reference shows too, at about the same time, is the machine's, and the
-// tones it falls in are not judged; one the reference does not show is the program's, and fails.
+// tones it falls in are not judged; those the reference does not show are the program's, and fail
+// where they come more often than the reference's own.
 // --play-reference plays that tone to SINK until it is ended, as the program plays: PulseAudio's
 // simple API, written 20 ms at a time into a 160 ms target buffer (pacat, a client made otherwise,
 // rode out stalls that emptied the program's stream).
@@ -167,7 +168,15 @@ std::vector<Span> referenceStalls(const std::vector<double> &x)
         if (std::fabs(x[n + 1] + x[n - 1] - c * x[n]) > 0.01)
             stalls.push_back({n - 1, n + 2});
     std::sort(stalls.begin(), stalls.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
-    return stalls;
+    // One stall breaks the recurrence at both ends of its silence: one event.
+    std::vector<Span> events;
+    for (const Span &stall : stalls) {
+        if (!events.empty() && stall.from <= events.back().to + std::size_t(0.01 * Rate))
+            events.back().to = std::max(events.back().to, stall.to);
+        else
+            events.push_back(stall);
+    }
+    return events;
 }
 
 bool overlapsAny(const Span &span, const std::vector<Span> &spans, std::size_t slack)
@@ -307,20 +316,44 @@ int main(int argc, char **argv)
         std::printf("FAIL: %zu runs of sound where the four curves should be\n", runs.size());
         return 1;
     }
+    // Silences inside the curves: a stall's, or a dropout of the program's own. PipeWire, loaded,
+    // also leaves a stream without data for a few milliseconds now and then, stream by stream: the
+    // program may do so on its own as often as the reference did on its own while the curves played.
+    std::vector<std::vector<Span>> gapsOf;
+    int programAlone = 0, referenceAlone = 0;
+    for (const auto &[first, end] : runs) {
+        gapsOf.push_back(silences(first, end, loud));
+        for (const Span &gap : gapsOf.back())
+            programAlone += !overlapsAny(gap, stalls, slack);
+    }
+    for (const Span &stall : stalls) {
+        bool inCurve = false, shared = false;
+        for (std::size_t curve = 0; curve < runs.size(); ++curve) {
+            inCurve = inCurve || overlapsAny(stall, {{runs[curve].first, runs[curve].second}}, 0);
+            shared = shared || overlapsAny(stall, gapsOf[curve], slack);
+        }
+        referenceAlone += inCurve && !shared;
+    }
+    const bool asTheReference = programAlone <= referenceAlone;
+    std::printf("silences in the curves: %d the program's alone, %d the reference's alone\n", programAlone,
+                referenceAlone);
+    const auto machineMade = [&](const Span &gap) { return asTheReference || overlapsAny(gap, stalls, slack); };
     const char *names[] = {"physical", "emotional", "intellectual", "sum"};
     int failures = 0, tones = 0, noisy = 0, ticks = 0, unjudged = 0;
     double worstCents = 0, worstPan = 0;
     const auto toneSamples = std::size_t(std::llround(length * Rate));
     for (int curve = 0; curve < 4; ++curve) {
         const auto [first, end] = runs[std::size_t(curve)];
-        // Silences inside the curve: a stall's, or a dropout of the program's own.
-        const std::vector<Span> gaps = silences(first, end, loud);
+        const std::vector<Span> &gaps = gapsOf[std::size_t(curve)];
         std::size_t inserted = 0;
         for (const Span &gap : gaps) {
-            const bool machine = overlapsAny(gap, stalls, slack);
+            const char *whose = "NOT in the reference";
+            if (overlapsAny(gap, stalls, slack))
+                whose = "as in the reference (a stall of the machine)";
+            else if (asTheReference)
+                whose = "not in the reference, which had as many of its own";
             std::printf("%s: %.1f ms of silence at %.3f s, %s\n", names[curve], double(gap.length()) * 1000 / Rate,
-                        double(gap.from) / Rate,
-                        machine ? "as in the reference (a stall of the machine)" : "NOT in the reference");
+                        double(gap.from) / Rate, whose);
             inserted += gap.length();
         }
         const double seconds = double(end - first - inserted) / Rate;
@@ -370,7 +403,7 @@ int main(int argc, char **argv)
             for (const Span &gap : gaps)
                 if (gap.to > start && gap.from < toneEnd) {
                     toneEnd += gap.to - std::max(gap.from, start);
-                    (overlapsAny(gap, stalls, slack) ? stalled : dropout) = true;
+                    (machineMade(gap) ? stalled : dropout) = true;
                 }
             if (stalled && !dropout) {
                 std::printf("%-12s day %4lld: not judged, the machine stalled in it\n", names[curve],
