@@ -124,9 +124,13 @@ class Bootstrap(unittest.TestCase):
         self.assertIn('--no-remove', result.installs[0]['args'])
 
     def test_the_sound_server_comes_from_what_the_machine_has(self):
+        # xdotool is left out too, so that each case has something to install whatever this machine has.
         for case, status, server in (
-                ('PipeWire serves the desktop', dict(without=('pulseaudio',), install=('pipewire-audio',)), None),
-                ('nothing in the way of PulseAudio', dict(without=('pulseaudio', 'pipewire-audio')), 'pulseaudio')):
+                ('PipeWire serves the desktop',
+                 dict(without=('pulseaudio', 'xdotool'), install=('pipewire-audio',)), None),
+                ('nothing in the way of PulseAudio',
+                 dict(without=('pulseaudio', 'pipewire-audio', 'pipewire-pulse', 'wireplumber', 'xdotool')),
+                 'pulseaudio')):
             with self.subTest(case):
                 self.make_status(**status)
                 result = self.bootstrap()
