@@ -14,8 +14,8 @@
 // is not refilled in time comes back with silence in it. So a reference tone plays beside the chart,
 // through a sink of its own, and is recorded at the same time (REFERENCE, 16-bit mono): a silence in
 // the chart's sound that the reference shows too, at about the same time, is the machine's, and the
-// tones it falls in are not judged; those the reference does not show are the program's, and fail
-// where they come more often than the reference's own.
+// tones it falls in are not judged; those the reference does not show are the program's, and fail,
+// unless they are short and come about as often as the reference's own.
 // --play-reference plays that tone to SINK until it is ended, as the program plays: PulseAudio's
 // simple API, written 20 ms at a time into a 160 ms target buffer (pacat, a client made otherwise,
 // rode out stalls that emptied the program's stream).
@@ -54,6 +54,10 @@ constexpr double StallSlack = 0.3;
 // tones are quiet for well under a millisecond.
 constexpr double MinGap = 0.003;
 constexpr double Quiet = 0.002;
+// A silence of a stream's own shorter than this is a hiccup of a loaded server; a program may have as
+// many as the reference had on its own, and this many more.
+constexpr double HiccupSeconds = 0.05;
+constexpr int SpareHiccups = 2;
 
 struct Span
 {
@@ -316,15 +320,18 @@ int main(int argc, char **argv)
         std::printf("FAIL: %zu runs of sound where the four curves should be\n", runs.size());
         return 1;
     }
-    // Silences inside the curves: a stall's, or a dropout of the program's own. PipeWire, loaded,
-    // also leaves a stream without data for a few milliseconds now and then, stream by stream: the
-    // program may do so on its own as often as the reference did on its own while the curves played.
+    // Silences inside the curves: a stall's, or a dropout of the program's own. Loaded, PulseAudio and
+    // PipeWire alike also leave one stream without data for a block or so (5 to 20 ms) at moments of
+    // its own: short silences of the program alone count as the machine's where they come no more
+    // often than the reference's own did while the curves played, with a few to spare for chance. A
+    // long one is always the program's.
+    const auto hiccup = std::size_t(HiccupSeconds * Rate);
     std::vector<std::vector<Span>> gapsOf;
-    int programAlone = 0, referenceAlone = 0;
+    int programHiccups = 0, referenceAlone = 0;
     for (const auto &[first, end] : runs) {
         gapsOf.push_back(silences(first, end, loud));
         for (const Span &gap : gapsOf.back())
-            programAlone += !overlapsAny(gap, stalls, slack);
+            programHiccups += gap.length() < hiccup && !overlapsAny(gap, stalls, slack);
     }
     for (const Span &stall : stalls) {
         bool inCurve = false, shared = false;
@@ -334,10 +341,12 @@ int main(int argc, char **argv)
         }
         referenceAlone += inCurve && !shared;
     }
-    const bool asTheReference = programAlone <= referenceAlone;
-    std::printf("silences in the curves: %d the program's alone, %d the reference's alone\n", programAlone,
+    const bool hiccupsAsTheReference = programHiccups <= referenceAlone + SpareHiccups;
+    std::printf("short silences in the curves: %d the program's alone, %d the reference's alone\n", programHiccups,
                 referenceAlone);
-    const auto machineMade = [&](const Span &gap) { return asTheReference || overlapsAny(gap, stalls, slack); };
+    const auto machineMade = [&](const Span &gap) {
+        return overlapsAny(gap, stalls, slack) || (gap.length() < hiccup && hiccupsAsTheReference);
+    };
     const char *names[] = {"physical", "emotional", "intellectual", "sum"};
     int failures = 0, tones = 0, noisy = 0, ticks = 0, unjudged = 0;
     double worstCents = 0, worstPan = 0;
@@ -350,8 +359,8 @@ int main(int argc, char **argv)
             const char *whose = "NOT in the reference";
             if (overlapsAny(gap, stalls, slack))
                 whose = "as in the reference (a stall of the machine)";
-            else if (asTheReference)
-                whose = "not in the reference, which had as many of its own";
+            else if (machineMade(gap))
+                whose = "not in the reference, which had as many short ones of its own";
             std::printf("%s: %.1f ms of silence at %.3f s, %s\n", names[curve], double(gap.length()) * 1000 / Rate,
                         double(gap.from) / Rate, whose);
             inserted += gap.length();
