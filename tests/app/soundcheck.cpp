@@ -50,9 +50,10 @@ constexpr double ReferenceLevel = 0.25;
 // The two recordings start a few milliseconds apart, and each stream refills at its own pace after
 // a stall: a silence counts as the machine's when the reference stalled within this much of it.
 constexpr double StallSlack = 0.3;
-// Silence inserted by a stall comes in the server's blocks (20 ms and more); the fades between two
-// tones are quiet for well under a millisecond.
-constexpr double MinGap = 0.003;
+// Silence inserted by a stall comes in the server's blocks: 20 ms and more with PulseAudio's null
+// sink, 2.9 ms (128 frames) with PipeWire 1.4's; the fades between two tones are quiet for about half
+// a millisecond.
+constexpr double MinGap = 0.0015;
 constexpr double Quiet = 0.002;
 // A silence of a stream's own shorter than this is a hiccup of a loaded server; a program may have as
 // many as the reference had on its own, and this many more.
