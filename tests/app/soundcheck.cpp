@@ -322,7 +322,7 @@ int main(int argc, char **argv)
         return 1;
     }
     // Silences inside the curves: a stall's, or a dropout of the program's own. Loaded, PulseAudio and
-    // PipeWire alike also leave one stream without data for a block or so (5 to 20 ms) at moments of
+    // PipeWire alike also leave one stream without data for a block or so (3 to 20 ms) at moments of
     // its own: short silences of the program alone count as the machine's where they come no more
     // often than the reference's own did while the curves played, with a few to spare for chance. A
     // long one is always the program's.
