@@ -352,6 +352,8 @@ int main(int argc, char **argv)
     int failures = 0, tones = 0, noisy = 0, ticks = 0, unjudged = 0;
     double worstCents = 0, worstPan = 0;
     const auto toneSamples = std::size_t(std::llround(length * Rate));
+    // How far from the grid a tone's start is looked for, and the window of its quietest point.
+    const auto reach = std::size_t(0.004 * Rate), window = std::size_t(0.0015 * Rate);
     for (int curve = 0; curve < 4; ++curve) {
         const auto [first, end] = runs[std::size_t(curve)];
         const std::vector<Span> &gaps = gapsOf[std::size_t(curve)];
@@ -395,7 +397,6 @@ int main(int argc, char **argv)
                     if (gap.to > previous && gap.from < previous + toneSamples + delay)
                         delay += gap.to - std::max(gap.from, previous);
                 const auto expectedStart = previous + toneSamples + delay;
-                const auto reach = std::size_t(0.004 * Rate), window = std::size_t(0.0015 * Rate);
                 double quietest = 1e300;
                 for (std::size_t at = expectedStart - reach; at <= expectedStart + reach; ++at) {
                     double energy = 0;
@@ -410,9 +411,11 @@ int main(int argc, char **argv)
             previous = start;
             std::size_t toneEnd = start + toneSamples;
             bool stalled = false, dropout = false;
+            // A tone that starts as a silence ends has its start, and its tick, where the grid search
+            // found them, within its reach: it counts as one the silence fell in.
             for (const Span &gap : gaps)
-                if (gap.to > start && gap.from < toneEnd) {
-                    toneEnd += gap.to - std::max(gap.from, start);
+                if (gap.to + reach > start && gap.from < toneEnd) {
+                    toneEnd += gap.to - std::min(gap.to, std::max(gap.from, start));
                     (machineMade(gap) ? stalled : dropout) = true;
                 }
             if (stalled && !dropout) {

@@ -99,6 +99,17 @@ class Makefile(unittest.TestCase):
             return make, int(f.read())
 
     @staticmethod
+    def group_ends(group, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(group, 0)
+            except ProcessLookupError:
+                return True
+            time.sleep(0.2)
+        return False
+
+    @staticmethod
     def ends(pid, seconds=20):
         deadline = time.monotonic() + seconds
         while os.path.exists('/proc/%d' % pid) and time.monotonic() < deadline:
@@ -156,9 +167,10 @@ class Makefile(unittest.TestCase):
         result = self.make('test', fail='build-asan', qt_seconds='60')
         self.assertNotEqual(result.returncode, 0)
         self.assertLess(time.monotonic() - started, 40)
-        with open(os.path.join(self.dir, 'qt.pid')) as f:
-            qt = int(f.read())
-        self.assertFalse(os.path.exists('/proc/%d' % qt), 'the background work outlived its make')
+        # The work's whole process group, whether or not its Qt build had begun on a busy machine.
+        with open(os.path.join(self.dir, 'build', 'background.log.pid')) as f:
+            work = int(f.read())
+        self.assertTrue(self.group_ends(work), 'the background work outlived its make')
         self.assertIn('its log: build/background.log', result.stderr)
 
     def test_background_work_ends_when_its_terminal_does(self):
