@@ -45,7 +45,8 @@ pactl load-module module-null-sink sink_name=kelvara_reference channels=1 rate=4
 # The program plays to the default sink.
 pactl set-default-sink kelvara_test
 wait_until "kelvara_test to be the default sink" 600 sh -c 'pactl info | grep -qx "Default Sink: kelvara_test"'
-size() { wc -c <"$1"; }
+# Whether FILE holds at least N bytes.
+holds() { [ "$(wc -c <"$1")" -ge "$2" ]; }
 # Silence played all along keeps the sink running: an idle null sink's monitor records nothing, and
 # then loses the start of the first sound. The reference sink gets the same, and the reference plays
 # as the program plays, so that a stall that empties the one empties the other.
@@ -61,7 +62,8 @@ recorders=$!
 pacat -r -d kelvara_reference.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 >"$dir/reference.raw" &
 recorders="$recorders $!"
 # Both recordings running (44100 Hz x 4 bytes a second: 8820 bytes are 50 ms) before the play starts.
-wait_until "the recordings to start" 600 sh -c "[ \$(wc -c <'$dir/recording.raw') -ge 8820 ] && [ \$(wc -c <'$dir/reference.raw') -ge 4410 ]"
+wait_until "the recording to start" 600 holds "$dir/recording.raw" 8820
+wait_until "the reference's recording to start" 600 holds "$dir/reference.raw" 4410
 KELVARA_SOUND_CHART=${KELVARA_SOUND_DRIVE:-}$dir/chart.txt "$@" playsThroughTheSoundServer &
 program=$!
 stalls=${KELVARA_SOUND_STALLS:-}
@@ -84,8 +86,8 @@ fi
 wait "$program"
 # The command returns when the program says the play has ended; the recording goes on for another
 # second of sound, however long the busy machine takes to deliver it.
-ended=$(size "$dir/recording.raw")
-wait_until "a second more of the recording after the play" 600 sh -c "[ \$(wc -c <'$dir/recording.raw') -ge $((ended + 176400)) ]"
+ended=$(wc -c <"$dir/recording.raw")
+wait_until "a second more of the recording after the play" 600 holds "$dir/recording.raw" $((ended + 176400))
 # shellcheck disable=SC2086
 kill $recorders
 for pid in $recorders; do wait "$pid" 2>/dev/null || true; done
